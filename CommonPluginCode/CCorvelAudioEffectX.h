@@ -1,0 +1,197 @@
+#pragma once
+// The reusable effect framework: host requests, the open/resume state machine,
+// channel negotiation, processing entry and bypass, the parameter model, programs
+// and error reporting. A product effect derives from it and fills in the hooks.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "CommonPluginCode/CEffectObserver.h"
+#include "CommonPluginCode/CPresetBarObserver.h"
+#include "CommonPluginCode/EffectProgram.h"
+#include "CommonPluginCode/ParameterDescriptor.h"
+#include "sdk/AudioEffectX.h"
+
+/// Construction arguments a product effect hands to the framework.
+struct CorvelEffectConfig {
+    int32_t programCount;
+    int32_t parameterCount;
+    uint32_t programChunkId;
+    uint32_t alternateProgramChunkId;
+    uint32_t chunkVersion;
+    uint32_t bankChunkId;
+    const char* productShortName;
+    const corvel::ParameterDescriptor* parameterTable;
+    int32_t storedParameterCount;   ///< -1: all parameters
+};
+
+/// Framework layer of an effect. The host calls the processing entries on its audio
+/// thread and every other request on its UI thread; automation may come from a third
+/// thread. Values crossing threads are relaxed atomics; no lock is taken.
+class CCorvelAudioEffectX : public AudioEffectX {
+public:
+    static constexpr int32_t kMaxPrograms = 64;
+    static constexpr size_t kHostTextSize = 256;
+
+    CCorvelAudioEffectX(audioMasterCallback audioMaster, const CorvelEffectConfig& config);
+    ~CCorvelAudioEffectX() override;
+
+    // -- State machine [main thread] ------------------------------------------------
+    void open() override;
+    void close() override;
+    void suspend() override;
+    void resume() override;
+    void setSampleRate(float rate) override;
+    void setBlockSize(int32_t size) override;
+
+    // -- Processing [audio thread] --------------------------------------------------
+    void processReplacing(float** inputs, float** outputs, int32_t frames) override;
+    void process(float** inputs, float** outputs, int32_t frames) override;
+    /// Accumulating entry: adds the result to what the outputs hold.
+    virtual void processAccumulating(float** inputs, float** outputs, int32_t frames);
+
+    // -- Host requests [main thread] ------------------------------------------------
+    bool getVendorString(char* text) override;
+    int32_t canDo(char* text) override;
+    bool getInputProperties(int32_t index, VstPinProperties* properties) override;
+    bool getOutputProperties(int32_t index, VstPinProperties* properties) override;
+    bool setSpeakerArrangement(void* input, void* output) override;
+    bool setBypass(bool onOff) override;
+    intptr_t vendorSpecific(int32_t index, intptr_t value, void* ptr, float opt) override;
+    int32_t beginLoadBank(void* bank) override;
+    int32_t beginLoadProgram(void* program) override;
+
+    // -- Parameters [any thread] ----------------------------------------------------
+    void setParameter(int32_t index, float value) override;
+    void setParameterAutomated(int32_t index, float value) override;
+    float getParameter(int32_t index) override;
+    bool beginEdit(int32_t index) override;
+    bool endEdit(int32_t index) override;
+    void getParameterName(int32_t index, char* text) override;
+    void getParameterLabel(int32_t index, char* text) override;
+    void getParameterDisplay(int32_t index, char* text) override;
+    bool getParameterProperties(int32_t index, VstParameterProperties* properties) override;
+    bool canParameterBeAutomated(int32_t index) override;
+
+    /// The single set path: NaN becomes the default, clamp to 0..1, store, tell the
+    /// derived effect (when open) and the editor.
+    virtual void applyParameter(int32_t index, float value);
+    virtual float getParameterDefault(int32_t index) const;
+    /// Last real value the derived effect computed for a parameter; 0 out of range.
+    virtual float getRealValue(int32_t index) const;
+    virtual int32_t mapIndex(int32_t index) const { return index; }
+    virtual double toRealValue(float v, float minValue, float maxValue, int16_t curve, bool stretch) const;
+    virtual double stretchValue(double v) const;
+    virtual bool customParameterDisplay(int32_t /*index*/, float /*value*/, char* /*text*/) { return false; }
+    virtual void enableParameterUpdates() { parameterUpdatesEnabled.store(true, std::memory_order_relaxed); }
+    virtual void disableParameterUpdates() { parameterUpdatesEnabled.store(false, std::memory_order_relaxed); }
+
+    // -- Programs [main thread] -----------------------------------------------------
+    void setProgram(int32_t program) override;
+    void setProgramName(char* name) override;
+    void getProgramName(char* name) override;
+    bool getProgramNameIndexed(int32_t category, int32_t index, char* text) override;
+    /// Sends every stored value through setParameterAutomated, in index order.
+    virtual void applyProgram(corvel::EffectProgram& program);
+    corvel::EffectProgram* programAt(int32_t index) const;
+
+    // -- Editor queries -------------------------------------------------------------
+    /// [main thread] True when fresh meter values may exist; clears the mark.
+    virtual bool hasProcessedSinceQuery();
+    /// [main thread] Shows "<name>: Fatal Error Occured" unless code is 0 or -2.
+    virtual bool reportError(int32_t code);
+    /// [main thread] Shows a latched processing error once per open/resume.
+    virtual void reportLatchedError();
+    virtual bool isInitialised() const { return initialised; }
+    virtual int32_t getActiveOutputs() const { return activeOutputs.load(std::memory_order_relaxed); }
+    virtual void setNoLatencyMode(bool on);
+    virtual bool getNoLatencyMode() const { return noLatencyMode; }
+    virtual void setChunkCompatibility(bool compatible);
+
+    bool isOpened() const { return isOpen; }
+    bool isRunning() const { return isResumed.load(std::memory_order_relaxed); }
+    bool isBypassed() const { return bypassed.load(std::memory_order_relaxed); }
+    int32_t getMaxChannels() const { return maxChannels.load(std::memory_order_relaxed); }
+    int32_t getActiveInputs() const { return activeInputs.load(std::memory_order_relaxed); }
+
+    void setObserver(CEffectObserver* newObserver) { observer = newObserver; }
+    void setBrowserLink(CPresetBarObserver** link) { browserLink = link; }
+
+protected:
+    // -- Hooks for the derived effect -------------------------------------------------
+    /// [audio thread] Processes one block; answers an error code, 0 = success.
+    virtual int32_t processAudio(float** inputs, float** outputs, int32_t frames, bool replacing) = 0;
+    virtual void bypassCopy(float** inputs, float** outputs, int32_t frames, bool replacing);
+    /// [audio thread] Runs on the first processing call after each resume.
+    virtual void onFirstProcess(float** /*inputs*/, float** /*outputs*/) {}
+    virtual void onSampleRate(double /*rate*/) {}
+    virtual void onBlockSize(int32_t /*size*/) {}
+    virtual void updateLatency() {}
+    /// Derived effect's reaction to a parameter change (clamped normalised value).
+    virtual void parameterChanged(int32_t /*index*/, float /*value*/) {}
+    virtual int32_t resumeEngine(int32_t /*channels*/, bool /*channelsChanged*/) { return 0; }
+    virtual int32_t onSuspend() { return 0; }
+    virtual void afterProgramApplied() {}
+    virtual int32_t initialise(int32_t channels);
+    virtual int32_t beginInitialise(int32_t channels);
+    virtual int32_t initialiseHook(int32_t /*channels*/) { return 0; }
+    virtual int32_t finishInitialise() { return 0; }
+
+    /// Consecutive connected pins from pin 0, capped at maxChannels; answers whether
+    /// either count differs from the active one.
+    bool computeChannelConfig(int32_t& inputs, int32_t& outputs);
+    bool fillPinProperties(int32_t count, int32_t index, VstPinProperties* properties, bool isOutput) const;
+
+    corvel::EffectProgram* currentProgram() const;
+    CPresetBarObserver* presetBar() const { return browserLink != nullptr ? *browserLink : nullptr; }
+
+    corvel::EffectProgram* programs[kMaxPrograms] = {};
+    int32_t programChunkSize;
+    int32_t bankChunkSize;
+    int32_t programRecordSize;
+    int32_t parameterCount;
+    int32_t programCount;
+    int32_t visibleParameterCount;
+    int32_t storedParameterCount;
+    uint32_t programChunkId;
+    uint32_t alternateProgramChunkId;
+    uint32_t chunkVersion;
+    uint32_t bankChunkId;
+    std::vector<uint8_t> transferBuffer;
+    std::vector<uint8_t> compareBuffer;
+    std::vector<uint8_t> swapBuffer;
+    std::vector<uint8_t> bankBuffer;
+    char productShortName[corvel::kProgramNameSize] = {};
+    bool initialised = false;
+    bool isOpen = false;
+    std::atomic<bool> isResumed{false};
+    std::atomic<bool> bypassed{false};
+    bool sampleRateChanged = false;
+    bool blockSizeChanged = false;
+    std::atomic<bool> firstProcessPending{false};
+    bool inEngineResume = false;
+    std::atomic<int32_t> activeInputs{2};
+    std::atomic<int32_t> activeOutputs{2};
+    std::atomic<int32_t> maxChannels{2};
+    std::unique_ptr<std::atomic<bool>[]> editHeld;
+    std::atomic<bool> parameterUpdatesEnabled{true};
+    bool noLatencyMode = false;
+    std::atomic<bool> processedSinceQuery{false};
+    std::atomic<bool> errorReported{false};
+    std::unique_ptr<std::atomic<float>[]> realValues;
+    std::atomic<int32_t> errorLatch{0};
+    float switchThreshold = 0.5f;
+    char hostProduct[kHostTextSize] = {};
+    int32_t masterVersion = 1;
+    char hostVendor[kHostTextSize] = {};
+    int32_t hostVendorVersion = 0;
+    const corvel::ParameterDescriptor* parameterTable;
+    CPresetBarObserver** browserLink = nullptr;
+    CEffectObserver* observer = nullptr;
+
+private:
+    void runProcess(float** inputs, float** outputs, int32_t frames, bool replacing);
+    bool validParameter(int32_t index) const { return index >= 0 && index < parameterCount; }
+};

@@ -1,0 +1,13 @@
+#pragma once
+// What the effect tells the preset bar while the editor window is open.
+
+/// Effect-to-preset-bar notifications. [main thread]
+class CPresetBarObserver {
+public:
+    virtual ~CPresetBarObserver() = default;
+
+    /// Marks the active compare slot as unchanged since its last load or save.
+    virtual void setClean() = 0;
+    /// Shows a program name; lookUp asks the bar to find a preset file of that name.
+    virtual void showPresetName(const char* name, bool lookUp) = 0;
+};

@@ -1,0 +1,181 @@
+#include "effect/CEdgeformEffect.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "effect/EdgeformConfig.h"
+#include "effect/EdgeformParameters.h"
+
+namespace {
+
+CorvelEffectConfig edgeformConfig()
+{
+    CorvelEffectConfig config{};
+    config.programCount = edgeform::kProgramCount;
+    config.parameterCount = edgeform::kEdgeformParameterCount;
+    config.programChunkId = edgeform::kProgramChunkId;
+    config.alternateProgramChunkId = edgeform::kAlternateProgramChunkId;
+    config.chunkVersion = edgeform::kChunkVersion;
+    config.bankChunkId = edgeform::kBankChunkId;
+    config.productShortName = edgeform::kProductShortName;
+    config.parameterTable = edgeform::kEdgeformParameters;
+    config.storedParameterCount = -1;
+    return config;
+}
+
+/// Latency multiplier of a rate family: 1 up to 51000 Hz, 2 up to 102000 Hz, 4 up to
+/// 204000 Hz. Faster rates still run the base look-ahead, so they report it too.
+int32_t latencyRateFactor(double rate)
+{
+    if (rate > 102000.0 && rate < 204001.0)
+        return 4;
+    if (rate > 51000.0 && rate < 102001.0)
+        return 2;
+    return 1;
+}
+
+}  // namespace
+
+CEdgeformEffect::CEdgeformEffect(audioMasterCallback master)
+    : CCorvelAudioEffectX(master, edgeformConfig()), effectSampleRate(getSampleRate()), channelCount(maxChannels.load())
+{
+    switchThreshold = edgeform::kSwitchThreshold;
+    engine.setOverdriveScale(edgeform::kOverdriveScale);
+    for (int32_t i = 0; i < programCount; ++i) {
+        auto* program = new corvel::EffectProgram(storedParameterCount);
+        for (int32_t p = 0; p < storedParameterCount; ++p)
+            program->setValue(p, edgeform::kEdgeformParameters[p].defaultValue);
+        char name[corvel::kProgramNameSize];
+        std::snprintf(name, sizeof(name), "Default %d", static_cast<int>(i + 1));
+        program->setName(name);
+        programs[i] = program;
+    }
+    canProcessReplacing(true);
+    setUniqueID(edgeform::kUniqueId);
+    updateLatency();
+}
+
+CEdgeformEffect::~CEdgeformEffect() = default;
+
+bool CEdgeformEffect::getEffectName(char* name)
+{
+    std::snprintf(name, kVstMaxEffectNameLen, "%s", edgeform::kEffectName);
+    return true;
+}
+
+bool CEdgeformEffect::getProductString(char* text)
+{
+    std::snprintf(text, kVstMaxProductStrLen, "%s", edgeform::kEffectName);
+    return true;
+}
+
+int32_t CEdgeformEffect::getVendorVersion()
+{
+    return edgeform::kVendorVersion;
+}
+
+int32_t CEdgeformEffect::getPlugCategory()
+{
+    return kPlugCategEffect;
+}
+
+int32_t CEdgeformEffect::processAudio(float** inputs, float** outputs, int32_t frames, bool replacing)
+{
+    if (activeOutputs.load(std::memory_order_relaxed) == 2)
+        engine.processStereo(inputs[0], inputs[1], outputs[0], outputs[1], frames, replacing, false);
+    else
+        engine.processMono(inputs[0], outputs[0], frames, replacing, false);
+    return 0;
+}
+
+void CEdgeformEffect::onFirstProcess(float** inputs, float** outputs)
+{
+    // One host passes a stereo pair whose first channel is processed in place and whose
+    // second is not: it really offers one channel, so the effect settles on mono.
+    if (activeOutputs.load(std::memory_order_relaxed) != 2)
+        return;
+    if (inputs[0] != outputs[0] || inputs[1] == outputs[1])
+        return;
+    if (std::strcmp(hostProduct, "Cubase VST") != 0 || hostVendorVersion < 8200)
+        return;
+    suspend();
+    maxChannels.store(1, std::memory_order_relaxed);
+    resume();
+}
+
+void CEdgeformEffect::onSampleRate(double rate)
+{
+    effectSampleRate = rate;
+    engine.setSampleRate(rate);
+}
+
+void CEdgeformEffect::updateLatency()
+{
+    setInitialDelay(latencyRateFactor(effectSampleRate) * edgeform::kLatencySamples);
+}
+
+void CEdgeformEffect::parameterChanged(int32_t index, float value)
+{
+    if (index < 0 || index >= edgeform::kEdgeformParameterCount)
+        return;
+    const corvel::ParameterDescriptor& descriptor = edgeform::kEdgeformParameters[index];
+    const double x = toRealValue(value, descriptor.minValue, descriptor.maxValue, descriptor.curve, true);
+    realValues[index].store(static_cast<float>(x), std::memory_order_relaxed);
+    switch (index) {
+    case edgeform::kIn: engine.setIn(x > switchThreshold); break;
+    case edgeform::kGain: engine.setGain(x); break;
+    case edgeform::kThreshold: engine.setThreshold(x); break;
+    case edgeform::kDeadBand: engine.setDeadBand(x); break;
+    case edgeform::kRatio: engine.setRatio(x); break;
+    case edgeform::kOvershoot: engine.setOvershoot(x); break;
+    case edgeform::kRiseTime: engine.setRiseTime(x); break;
+    case edgeform::kRecovery: engine.setRecovery(x); break;
+    case edgeform::kOverdrive: engine.setOverdrive(x); break;
+    default: break;
+    }
+}
+
+int32_t CEdgeformEffect::resumeEngine(int32_t channels, bool /*channelsChanged*/)
+{
+    channelCount = channels;
+    engine.setSampleRate(effectSampleRate);
+    engine.reset();
+    setProgram(curProgram);
+    updateLatency();
+    if (observer != nullptr)
+        observer->setChannelCount(channels);
+    return 0;
+}
+
+bool CEdgeformEffect::metersLive() const
+{
+    return isOpen && isResumed.load(std::memory_order_relaxed) && !bypassed.load(std::memory_order_relaxed);
+}
+
+double CEdgeformEffect::readMeter(int32_t channel, bool* clip)
+{
+    if (!metersLive()) {
+        if (clip != nullptr)
+            *clip = false;
+        return 0.0;
+    }
+    const double value = engine.readPeak(channel);
+    if (clip != nullptr)
+        *clip = value * 8388608.0 >= 8388607.0;
+    return value;
+}
+
+double CEdgeformEffect::readGainChangeMeter()
+{
+    return metersLive() ? engine.readGainChange() : 0.0;
+}
+
+void CEdgeformEffect::setDitherEnabled(bool enable)
+{
+    engine.setDitherEnabled(enable);
+}
+
+bool CEdgeformEffect::getDitherMenuState() const
+{
+    return engine.isDitherEnabled();
+}

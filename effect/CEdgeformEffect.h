@@ -1,0 +1,47 @@
+#pragma once
+// The Edgeform transient shaper: identity, parameter mapping and the engine hooks.
+
+#include <cstdint>
+
+#include "CommonPluginCode/CCorvelAudioEffectX.h"
+#include "dsp/TransientEngine.h"
+
+/// One Edgeform instance. Built by the module entry with the host's callback; the host
+/// ends it with effClose. Mono or stereo follows the module's file name.
+class CEdgeformEffect : public CCorvelAudioEffectX {
+public:
+    explicit CEdgeformEffect(audioMasterCallback audioMaster);
+    ~CEdgeformEffect() override;
+
+    bool getEffectName(char* name) override;
+    bool getProductString(char* text) override;
+    int32_t getVendorVersion() override;
+    int32_t getPlugCategory() override;
+
+    /// [main thread] Peak of meter channel 0..3 since the last read (linear); 0 and no
+    /// clip unless open, running and not bypassed. clip may be null.
+    double readMeter(int32_t channel, bool* clip);
+    /// [main thread] Largest-magnitude gain change since the last read, level units.
+    double readGainChangeMeter();
+    /// [main thread] The options menu's dither entry.
+    void setDitherEnabled(bool enable);
+    bool getDitherMenuState() const;
+
+    /// The rate the engine runs at (Hz).
+    double getEffectSampleRate() const { return effectSampleRate; }
+
+protected:
+    int32_t processAudio(float** inputs, float** outputs, int32_t frames, bool replacing) override;
+    void onFirstProcess(float** inputs, float** outputs) override;
+    void onSampleRate(double rate) override;
+    void updateLatency() override;
+    void parameterChanged(int32_t index, float value) override;
+    int32_t resumeEngine(int32_t channels, bool channelsChanged) override;
+
+private:
+    bool metersLive() const;
+
+    dsp::TransientEngine engine;
+    double effectSampleRate;
+    int32_t channelCount;
+};

@@ -1,0 +1,28 @@
+#pragma once
+// Fixed configuration values of the Edgeform effect.
+
+#include <cstdint>
+
+#include "sdk/AEffect.h"
+
+namespace edgeform {
+
+/// Identifier of a program chunk and of a preset file ('Ef'); 16 bits, held in 32.
+constexpr uint32_t kProgramChunkId = 0x4566;
+/// Alternate program identifier accepted on load; this effect has only one.
+constexpr uint32_t kAlternateProgramChunkId = kProgramChunkId;
+/// Identifier of a bank chunk ('Eb').
+constexpr uint32_t kBankChunkId = 0x4562;
+/// Version written into chunks; a newer version asks before loading.
+constexpr uint32_t kChunkVersion = 1;
+/// The identifier hosts use to recognise the plug-in.
+constexpr int32_t kUniqueId = fourCharCode('K', 'E', 'd', 'g');
+/// The engine's look-ahead in samples at the base rate family; reported as latency.
+constexpr uint8_t kLatencySamples = 20;
+constexpr int32_t kProgramCount = 16;
+constexpr int32_t kVendorVersion = 1301;
+
+constexpr const char* kEffectName = "Corvel Edgeform Native";
+constexpr const char* kProductShortName = "Kelt AS";
+
+}  // namespace edgeform

@@ -1,0 +1,38 @@
+// The module's entry points: the host calls one of them once per effect instance.
+
+#include <new>
+
+#include "effect/CEdgeformEffect.h"
+#include "sdk/AEffect.h"
+
+#define EDGEFORM_EXPORT __attribute__((visibility("default")))
+
+extern "C" {
+
+/// Creates one effect instance; null when the host predates VST 2 or memory runs out.
+EDGEFORM_EXPORT AEffect* VSTPluginMain(audioMasterCallback audioMaster)
+{
+    if (audioMaster == nullptr || audioMaster(nullptr, audioMasterVersion, 0, 0, nullptr, 0.0f) == 0)
+        return nullptr;
+    try {
+        auto* effect = new CEdgeformEffect(audioMaster);
+        return effect->getAeffect();
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+// The legacy name "main" cannot be a C++ function of this signature, so the symbol
+// is bound through an assembler name.
+EDGEFORM_EXPORT AEffect* vstLegacyMain(audioMasterCallback audioMaster) __asm__("main");
+EDGEFORM_EXPORT AEffect* vstLegacyMain(audioMasterCallback audioMaster)
+{
+    return VSTPluginMain(audioMaster);
+}
+
+EDGEFORM_EXPORT AEffect* MAIN(audioMasterCallback audioMaster)
+{
+    return VSTPluginMain(audioMaster);
+}
+
+}  // extern "C"

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Builds and runs every test: the plain suite (with the real-host scanner checks),
+# the suite again under AddressSanitizer + UndefinedBehaviorSanitizer, and the
+# threading tests under ThreadSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+jobs=$(nproc 2>/dev/null || echo 2)
+
+run_suite() {
+  local dir=$1; shift
+  local filter=$1; shift
+  cmake -S "$root" -B "$dir" -G Ninja "$@" >/dev/null
+  cmake --build "$dir" --parallel "$jobs"
+  (cd "$dir" && ctest --output-on-failure --parallel "$jobs" --timeout 600 $filter)
+}
+
+echo "== release build and tests"
+run_suite build/release "" -DCMAKE_BUILD_TYPE=Release
+
+echo "== AddressSanitizer + UndefinedBehaviorSanitizer"
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  run_suite build/asan "-LE host" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DEDGEFORM_SANITIZE=ON -DEDGEFORM_BUILD_BENCHMARKS=OFF
+
+echo "== ThreadSanitizer (threading tests)"
+TSAN_OPTIONS=halt_on_error=1 \
+  run_suite build/tsan "-L threading" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DEDGEFORM_TSAN=ON -DEDGEFORM_BUILD_BENCHMARKS=OFF
+
+echo "== all tests passed"

@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Runs the plug-in scanners of two real Linux hosts on the built module, installed
+# as Edgeform.so and as Edgeform Mono.so, and checks what they report: the name, the
+# channel counts of both names, and no error. Both scanners exit 0 even when a scan
+# fails, so the test reads what they print.
+set -u
+module=$1
+ardour_dir=/usr/lib/ardour7
+qtractor_scan=$(ls /usr/lib/*/qtractor/qtractor_plugin_scan 2>/dev/null | head -n 1)
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/vst" "$work/cache"
+cp "$module" "$work/vst/Edgeform.so"
+cp "$module" "$work/vst/Edgeform Mono.so"
+export XDG_CACHE_HOME="$work/cache"
+export HOME="$work"
+
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+check_ardour() {
+  local file=$1 channels=$2
+  local out
+  out=$(cd "$work" && LD_LIBRARY_PATH="$ardour_dir" timeout 120 "$ardour_dir/ardour-vst-scanner" -v -f "$file" 2>&1)
+  echo "--- ardour-vst-scanner $file"
+  echo "$out"
+  grep -q 'name="Corvel Edgeform Native"' <<<"$out" || fail "ardour: name missing for $file"
+  grep -q "n-inputs=\"$channels\"\|n_inputs=\"$channels\"" <<<"$out" || fail "ardour: expected $channels inputs for $file"
+  grep -q "n-outputs=\"$channels\"\|n_outputs=\"$channels\"" <<<"$out" || fail "ardour: expected $channels outputs for $file"
+  if grep -qiE 'error|cannot|failed|invalid' <<<"$out"; then
+    fail "ardour: scan reported an error for $file"
+  fi
+}
+
+check_qtractor() {
+  local file=$1 channels=$2
+  local out
+  out=$(printf 'VST:%s\n' "$file" | (cd "$work" && timeout 120 "$qtractor_scan") 2>&1)
+  echo "--- qtractor_plugin_scan $file"
+  echo "$out"
+  local line
+  line=$(grep '^VST|' <<<"$out" | head -n 1)
+  [ -n "$line" ] || { fail "qtractor: no VST line for $file"; return; }
+  IFS='|' read -r _kind name io _rest <<<"$line"
+  [ "$name" = "Corvel Edgeform Native" ] || fail "qtractor: name '$name' for $file"
+  [ "$io" = "$channels:$channels" ] || fail "qtractor: channels '$io' for $file, expected $channels:$channels"
+  if grep -qiE 'error|cannot|failed|invalid' <<<"$out"; then
+    fail "qtractor: scan reported an error for $file"
+  fi
+}
+
+if [ -x "$ardour_dir/ardour-vst-scanner" ]; then
+  check_ardour "$work/vst/Edgeform.so" 2
+  check_ardour "$work/vst/Edgeform Mono.so" 1
+else
+  fail "ardour-vst-scanner not installed (scripts/setup.sh installs it)"
+fi
+if [ -n "$qtractor_scan" ]; then
+  check_qtractor "$work/vst/Edgeform.so" 2
+  check_qtractor "$work/vst/Edgeform Mono.so" 1
+else
+  fail "qtractor_plugin_scan not installed (scripts/setup.sh installs it)"
+fi
+
+[ "$failures" -eq 0 ] && echo "host scans: ok"
+exit $((failures > 0))

@@ -1,0 +1,80 @@
+#pragma once
+// A host stand-in for tests: answers the callback from a script and records what the
+// effect told it. One host is active at a time (the callback carries no user data).
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "sdk/AEffect.h"
+
+namespace testing_host {
+
+struct AutomateCall {
+    int32_t index;
+    float value;
+};
+
+struct ScriptedHost {
+    intptr_t version = 2400;
+    std::string product = "Test Host";
+    std::string vendor = "Test Vendor";
+    intptr_t vendorVersion = 1000;
+    int32_t connectedInputs = 2;    ///< pins 0..n-1 report connected
+    int32_t connectedOutputs = 2;
+    std::vector<AutomateCall> automated;
+    std::vector<int32_t> beginEdits;
+    std::vector<int32_t> endEdits;
+
+    static ScriptedHost*& active()
+    {
+        static ScriptedHost* host = nullptr;
+        return host;
+    }
+
+    ScriptedHost() { active() = this; }
+    ~ScriptedHost()
+    {
+        if (active() == this)
+            active() = nullptr;
+    }
+    ScriptedHost(const ScriptedHost&) = delete;
+    ScriptedHost& operator=(const ScriptedHost&) = delete;
+
+    static intptr_t callback(AEffect* /*effect*/, int32_t opcode, int32_t index, intptr_t value, void* ptr,
+                             float opt)
+    {
+        ScriptedHost* host = active();
+        if (host == nullptr)
+            return 0;
+        switch (opcode) {
+        case audioMasterVersion:
+            return host->version;
+        case audioMasterGetProductString:
+            std::strncpy(static_cast<char*>(ptr), host->product.c_str(), kVstMaxProductStrLen - 1);
+            return host->product.empty() ? 0 : 1;
+        case audioMasterGetVendorString:
+            std::strncpy(static_cast<char*>(ptr), host->vendor.c_str(), kVstMaxVendorStrLen - 1);
+            return host->vendor.empty() ? 0 : 1;
+        case audioMasterGetVendorVersion:
+            return host->vendorVersion;
+        case audioMasterPinConnected:
+            // Answers 0 for a connected pin; value 0 asks about an input, 1 an output.
+            return index < (value == 0 ? host->connectedInputs : host->connectedOutputs) ? 0 : 1;
+        case audioMasterAutomate:
+            host->automated.push_back({index, opt});
+            return 1;
+        case audioMasterBeginEdit:
+            host->beginEdits.push_back(index);
+            return 1;
+        case audioMasterEndEdit:
+            host->endEdits.push_back(index);
+            return 1;
+        default:
+            return 0;
+        }
+    }
+};
+
+}  // namespace testing_host
