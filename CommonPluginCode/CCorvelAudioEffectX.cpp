@@ -71,6 +71,7 @@ CCorvelAudioEffectX::CCorvelAudioEffectX(audioMasterCallback master, const Corve
     compareBuffer.assign(static_cast<size_t>(programChunkSize), 0);
     swapBuffer.assign(static_cast<size_t>(programChunkSize), 0);
     bankBuffer.assign(static_cast<size_t>(bankChunkSize), 0);
+    loadBuffer.assign(static_cast<size_t>(std::max(programChunkSize, bankChunkSize)), 0);
 
     editHeld.reset(new std::atomic<bool>[static_cast<size_t>(std::max(parameterCount, 0))]);
     realValues.reset(new std::atomic<float>[static_cast<size_t>(std::max(parameterCount, 0))]);
@@ -129,6 +130,7 @@ void CCorvelAudioEffectX::open()
         observer->engineReady(true);
     for (int32_t i = 0; i < parameterCount; ++i)
         setParameter(i, getParameterDefault(i));
+    snapshotToCompare();
 }
 
 void CCorvelAudioEffectX::close()
@@ -445,15 +447,20 @@ void CCorvelAudioEffectX::applyParameter(int32_t index, float value)
 {
     if (!parameterUpdatesEnabled.load(std::memory_order_relaxed) || !validParameter(index))
         return;
-    if (std::isnan(value))
-        value = getParameterDefault(index);
-    value = std::clamp(value, 0.0f, 1.0f);
+    value = sanitizedValue(index, value);
     if (corvel::EffectProgram* program = currentProgram())
         program->setValue(mapIndex(index), value);
     if (isOpen)
         parameterChanged(index, value);
     if (observer != nullptr)
         observer->parameterChanged(index, value);
+}
+
+float CCorvelAudioEffectX::sanitizedValue(int32_t index, float value) const
+{
+    if (std::isnan(value))
+        value = getParameterDefault(index);
+    return std::clamp(value, 0.0f, 1.0f);
 }
 
 float CCorvelAudioEffectX::getParameter(int32_t index)

@@ -4,6 +4,7 @@
 // and error reporting. A product effect derives from it and fills in the hooks.
 
 #include <atomic>
+#include <cstdio>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -97,6 +98,38 @@ public:
     virtual void applyProgram(corvel::EffectProgram& program);
     corvel::EffectProgram* programAt(int32_t index) const;
 
+    // -- State chunks [main thread] -------------------------------------------------
+    /// Program chunk (isPreset) or bank chunk; *data stays valid until the next request.
+    int32_t getChunk(void** data, bool isPreset) override;
+    /// Loads a chunk; answers 1, or 0 when refused (state unchanged). The bytes are not changed.
+    int32_t setChunk(void* data, int32_t byteSize, bool isPreset) override;
+    int32_t getProgramChunkSize() const { return programChunkSize; }
+    int32_t getBankChunkSize() const { return bankChunkSize; }
+
+    // -- A/B compare [main thread] --------------------------------------------------
+    /// The current setting becomes the other compare slot as well.
+    virtual void snapshotToCompare();
+    virtual bool copyToCompare();
+    /// Exchanges the current setting and the other compare slot.
+    virtual bool swapCompare();
+    struct CompareState {
+        uint8_t slotAClean = 1;
+        uint8_t slotBClean = 1;
+        int32_t activeSlot = 0;
+    };
+    virtual void setCompareState(const CompareState& state) { compareState = state; }
+    virtual CompareState getCompareState() const { return compareState; }
+
+    // -- Preset files [main thread] -------------------------------------------------
+    /// Size of the error text buffer the preset file operations write into.
+    static constexpr size_t kErrorTextSize = 40;
+    /// Writes the current program to a preset file, named after the file. The file is
+    /// replaced only once the whole content is written. error: kErrorTextSize bytes.
+    virtual bool savePresetFile(const char* path, char* error);
+    /// Reads a preset file into the current program. error: kErrorTextSize bytes.
+    virtual bool loadPresetFile(const char* path, char* error);
+    virtual void deletePresetFile(const char* path, char* error);
+
     // -- Editor queries -------------------------------------------------------------
     /// [main thread] True when fresh meter values may exist; clears the mark.
     virtual bool hasProcessedSinceQuery();
@@ -139,6 +172,32 @@ protected:
     virtual int32_t initialiseHook(int32_t /*channels*/) { return 0; }
     virtual int32_t finishInitialise() { return 0; }
 
+    /// Writes the 256-byte extension area of a chunk (host order).
+    virtual void writeStateExtension(uint8_t* /*area*/) const {}
+    /// Reads the extension area of a loaded chunk (host order).
+    virtual void readStateExtension(const uint8_t* /*area*/) {}
+    /// Converts a record of an older chunk version in place; answers true when usable.
+    virtual bool upgradeRecord(uint32_t /*version*/, uint8_t* /*record*/) { return true; }
+
+    /// Preset file access; one file is open at most, only during a load or save.
+    virtual bool openFile(const char* path, const char* mode);
+    virtual bool closeFile();
+    virtual size_t readFile(uint8_t* buffer, size_t count);
+    /// True only when all count bytes were written.
+    virtual bool writeFile(const uint8_t* data, size_t count);
+
+    bool checkProgramId(uint32_t identifier) const;
+    /// Program chunk in host order (names still word-converted); false when refused.
+    bool loadProgramData(uint8_t* chunk, int32_t size);
+    bool loadBankData(uint8_t* chunk, int32_t size);
+    void writeChunkHeader(uint8_t* destination, bool bank) const;
+    void writeProgramChunk(uint8_t* destination) const;
+    void writeBankChunk(uint8_t* destination) const;
+    void prepareChunkForHost(uint8_t* chunk, bool bank) const;
+    void prepareRecord(uint32_t version, uint8_t* record);
+    /// The value a program may hold: NaN becomes the default, then clamped to 0..1.
+    float sanitizedValue(int32_t index, float value) const;
+
     /// Consecutive connected pins from pin 0, capped at maxChannels; answers whether
     /// either count differs from the active one.
     bool computeChannelConfig(int32_t& inputs, int32_t& outputs);
@@ -163,6 +222,7 @@ protected:
     std::vector<uint8_t> compareBuffer;
     std::vector<uint8_t> swapBuffer;
     std::vector<uint8_t> bankBuffer;
+    std::vector<uint8_t> loadBuffer;   ///< private copy of a chunk being loaded
     char productShortName[corvel::kProgramNameSize] = {};
     bool initialised = false;
     bool isOpen = false;
@@ -188,6 +248,8 @@ protected:
     char hostVendor[kHostTextSize] = {};
     int32_t hostVendorVersion = 0;
     const corvel::ParameterDescriptor* parameterTable;
+    CompareState compareState;
+    std::FILE* presetFile = nullptr;
     CPresetBarObserver** browserLink = nullptr;
     CEffectObserver* observer = nullptr;
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "CommonPluginCode/ChunkByteOrder.h"
 #include "effect/EdgeformConfig.h"
 #include "effect/EdgeformParameters.h"
 
@@ -22,6 +23,11 @@ CorvelEffectConfig edgeformConfig()
     config.storedParameterCount = -1;
     return config;
 }
+
+// The dither record in a chunk's extension area, as two host-order words: the magic,
+// then (ditherOff << 8) | version. On the wire they read FD EC DB CA 00 00 d 01.
+constexpr uint32_t kDitherRecordMagic = 0xFDECDBCAu;
+constexpr uint32_t kDitherRecordVersion = 1;
 
 /// Latency multiplier of a rate family: 1 up to 51000 Hz, 2 up to 102000 Hz, 4 up to
 /// 204000 Hz. Faster rates still run the base look-ahead, so they report it too.
@@ -178,4 +184,21 @@ void CEdgeformEffect::setDitherEnabled(bool enable)
 bool CEdgeformEffect::getDitherMenuState() const
 {
     return engine.isDitherEnabled();
+}
+
+void CEdgeformEffect::writeStateExtension(uint8_t* area) const
+{
+    const uint32_t ditherOff = engine.isDitherEnabled() ? 0u : 1u;
+    corvel::writeWord(area, 0, kDitherRecordMagic);
+    corvel::writeWord(area, 4, (ditherOff << 8) | kDitherRecordVersion);
+}
+
+void CEdgeformEffect::readStateExtension(const uint8_t* area)
+{
+    if (corvel::readWord(area, 0) != kDitherRecordMagic)
+        return;
+    const bool ditherOff = ((corvel::readWord(area, 4) >> 8) & 0xFFu) != 0;
+    engine.setDitherEnabled(!ditherOff);
+    if (observer != nullptr)
+        observer->setDitherMenuCheck(!ditherOff);
 }

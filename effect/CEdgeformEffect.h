@@ -37,6 +37,8 @@ protected:
     void updateLatency() override;
     void parameterChanged(int32_t index, float value) override;
     int32_t resumeEngine(int32_t channels, bool channelsChanged) override;
+    void writeStateExtension(uint8_t* area) const override;
+    void readStateExtension(const uint8_t* area) override;
 
 private:
     bool metersLive() const;

@@ -1,0 +1,286 @@
+// Saved state of the framework: program and bank chunks, A/B compare and preset files.
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "CommonPluginCode/CCorvelAudioEffectX.h"
+#include "CommonPluginCode/ChunkByteOrder.h"
+#include "platform/MessageBox.h"
+
+namespace {
+
+constexpr uint32_t kNoIdentifier = 0xFFFFFFFFu;
+// Chunk layout: identifier, version, 256-byte extension area, then the records.
+constexpr size_t kExtensionOffset = 8;
+constexpr size_t kExtensionSize = 256;
+constexpr size_t kNameOffset = 264;
+constexpr size_t kRecordsOffset = 288;
+
+constexpr const char* kNewerVersionQuestion =
+    "The preset you are loading was created using a newer version of this plugin\n"
+    "It may load correctly, or it may not load correctly\n\n"
+    "Do you want to continue loading?";
+
+void setError(char* error, const char* text)
+{
+    if (error != nullptr)
+        std::snprintf(error, CCorvelAudioEffectX::kErrorTextSize, "%s", text);
+}
+
+/// The program name a preset path gives: the text between the last '/', '\' or ':'
+/// and the first ".kpt"; without ".kpt", the whole last path component.
+std::string presetNameFromPath(const std::string& path)
+{
+    size_t end = path.find(".kpt");
+    if (end == std::string::npos)
+        end = path.size();
+    const size_t separator = path.find_last_of("/\\:", end == 0 ? 0 : end - 1);
+    const size_t start = separator == std::string::npos || separator >= end ? 0 : separator + 1;
+    return path.substr(start, end - start);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------
+// Chunk composition
+
+void CCorvelAudioEffectX::writeChunkHeader(uint8_t* destination, bool bank) const
+{
+    corvel::writeWord(destination, 0, bank ? bankChunkId : programChunkId);
+    corvel::writeWord(destination, 4, chunkVersion);
+    std::memset(destination + kExtensionOffset, 0, kExtensionSize);
+    writeStateExtension(destination + kExtensionOffset);
+}
+
+void CCorvelAudioEffectX::writeProgramChunk(uint8_t* destination) const
+{
+    writeChunkHeader(destination, false);
+    if (const corvel::EffectProgram* program = currentProgram())
+        program->store(destination + kNameOffset);
+}
+
+void CCorvelAudioEffectX::writeBankChunk(uint8_t* destination) const
+{
+    writeChunkHeader(destination, true);
+    std::memset(destination + kNameOffset, 0, corvel::kProgramNameSize);
+    std::memcpy(destination + kNameOffset, productShortName, strnlen(productShortName, corvel::kProgramNameSize - 1));
+    for (int32_t i = 0; i < programCount; ++i)
+        programs[i]->store(destination + kRecordsOffset + static_cast<size_t>(i * programRecordSize));
+}
+
+void CCorvelAudioEffectX::prepareChunkForHost(uint8_t* chunk, bool bank) const
+{
+    corvel::wordsToWire(chunk, static_cast<size_t>(bank ? bankChunkSize : programChunkSize));
+    corvel::nameFromWire(chunk + kNameOffset, corvel::kProgramNameSize);
+    if (bank) {
+        for (int32_t i = 0; i < programCount; ++i)
+            corvel::nameFromWire(chunk + kRecordsOffset + static_cast<size_t>(i * programRecordSize),
+                                 corvel::kProgramNameSize);
+    }
+}
+
+int32_t CCorvelAudioEffectX::getChunk(void** data, bool isPreset)
+{
+    if (isPreset) {
+        writeProgramChunk(transferBuffer.data());
+        prepareChunkForHost(transferBuffer.data(), false);
+        *data = transferBuffer.data();
+        return programChunkSize;
+    }
+    writeBankChunk(bankBuffer.data());
+    prepareChunkForHost(bankBuffer.data(), true);
+    *data = bankBuffer.data();
+    return bankChunkSize;
+}
+
+// ---------------------------------------------------------------------------------
+// Chunk loading
+
+int32_t CCorvelAudioEffectX::setChunk(void* data, int32_t byteSize, bool isPreset)
+{
+    if (data == nullptr || byteSize <= 0)
+        return 0;
+    // A bank larger than ours is refused below; a program chunk's bytes beyond one
+    // chunk carry nothing we store.
+    const int32_t limit = isPreset ? programChunkSize : bankChunkSize + 1;
+    const int32_t size = std::min(byteSize, limit);
+    std::memcpy(loadBuffer.data(), data, static_cast<size_t>(size));
+    corvel::wordsFromWire(loadBuffer.data(), static_cast<size_t>(size));
+    const bool ok = isPreset ? loadProgramData(loadBuffer.data(), size) : loadBankData(loadBuffer.data(), byteSize);
+    if (!ok)
+        return 0;
+    if (CPresetBarObserver* bar = presetBar()) {
+        bar->setClean();
+        bar->showPresetName(currentProgram()->getName(), true);
+    }
+    return 1;
+}
+
+bool CCorvelAudioEffectX::checkProgramId(uint32_t identifier) const
+{
+    return programChunkId == kNoIdentifier || identifier == programChunkId ||
+           (alternateProgramChunkId != kNoIdentifier && identifier == alternateProgramChunkId);
+}
+
+void CCorvelAudioEffectX::prepareRecord(uint32_t version, uint8_t* record)
+{
+    corvel::nameFromWire(record, corvel::kProgramNameSize);
+    upgradeRecord(version, record);
+}
+
+bool CCorvelAudioEffectX::loadProgramData(uint8_t* chunk, int32_t size)
+{
+    if (size < static_cast<int32_t>(kRecordsOffset) || !checkProgramId(corvel::readWord(chunk, 0)))
+        return false;
+    const uint32_t version = corvel::readWord(chunk, 4);
+    if (version > chunkVersion &&
+        platform::showMessageBox(kNewerVersionQuestion, "Warning", platform::MessageButtons::OkCancel) ==
+            platform::MessageAnswer::Cancel)
+        return true;
+    readStateExtension(chunk + kExtensionOffset);
+    uint8_t* record = chunk + kNameOffset;
+    prepareRecord(version, record);
+    corvel::EffectProgram* program = currentProgram();
+    program->load(record, static_cast<size_t>(size) - kNameOffset);
+    applyProgram(*program);
+    return true;
+}
+
+bool CCorvelAudioEffectX::loadBankData(uint8_t* chunk, int32_t size)
+{
+    if (bankChunkId != kNoIdentifier && corvel::readWord(chunk, 0) != bankChunkId)
+        return false;
+    const uint32_t version = corvel::readWord(chunk, 4);
+    if (version > chunkVersion)
+        return false;
+    const int32_t smallest = static_cast<int32_t>(kRecordsOffset) + programCount * static_cast<int32_t>(corvel::kProgramNameSize);
+    if (size > bankChunkSize || size < smallest)
+        return false;
+    readStateExtension(chunk + kExtensionOffset);
+    const int32_t stride =
+        size == bankChunkSize ? programRecordSize : (size - static_cast<int32_t>(kRecordsOffset)) / programCount;
+    for (int32_t i = 0; i < programCount; ++i) {
+        uint8_t* record = chunk + kRecordsOffset + static_cast<size_t>(i) * static_cast<size_t>(stride);
+        prepareRecord(version, record);
+        corvel::EffectProgram* program = programs[i];
+        program->load(record, static_cast<size_t>(std::min(stride, programRecordSize)));
+        // Programs other than the current one are not applied now; they must still hold
+        // only values the parameter path would accept.
+        for (int32_t p = 0; p < program->valueCount(); ++p)
+            program->setValue(p, sanitizedValue(p, program->getValue(p)));
+    }
+    applyProgram(*currentProgram());
+    return true;
+}
+
+// ---------------------------------------------------------------------------------
+// A/B compare
+
+void CCorvelAudioEffectX::snapshotToCompare()
+{
+    writeProgramChunk(compareBuffer.data());
+}
+
+bool CCorvelAudioEffectX::copyToCompare()
+{
+    snapshotToCompare();
+    return true;
+}
+
+bool CCorvelAudioEffectX::swapCompare()
+{
+    swapBuffer = compareBuffer;
+    writeProgramChunk(compareBuffer.data());
+    corvel::EffectProgram* program = currentProgram();
+    program->load(swapBuffer.data() + kNameOffset, static_cast<size_t>(programRecordSize));
+    applyProgram(*program);
+    if (CPresetBarObserver* bar = presetBar())
+        bar->showPresetName(program->getName(), true);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------
+// Preset files
+
+bool CCorvelAudioEffectX::openFile(const char* path, const char* mode)
+{
+    if (path == nullptr || mode == nullptr || path[0] == 0 || presetFile != nullptr)
+        return false;
+    presetFile = std::fopen(path, mode);
+    return presetFile != nullptr;
+}
+
+bool CCorvelAudioEffectX::closeFile()
+{
+    if (presetFile == nullptr)
+        return false;
+    const bool ok = std::fclose(presetFile) == 0;
+    presetFile = nullptr;
+    return ok;
+}
+
+size_t CCorvelAudioEffectX::readFile(uint8_t* buffer, size_t count)
+{
+    return presetFile != nullptr ? std::fread(buffer, 1, count, presetFile) : 0;
+}
+
+bool CCorvelAudioEffectX::writeFile(const uint8_t* data, size_t count)
+{
+    return presetFile != nullptr && std::fwrite(data, 1, count, presetFile) == count;
+}
+
+bool CCorvelAudioEffectX::savePresetFile(const char* path, char* error)
+{
+    if (path == nullptr || path[0] == 0) {
+        setError(error, "Unable to open preset file");
+        return false;
+    }
+    // The content goes to a file beside the target, which replaces the target only once
+    // it is complete: a failed write never destroys the preset being overwritten.
+    const std::string target = path;
+    const std::string temporary = target + ".saving";
+    if (!openFile(temporary.c_str(), "wb")) {
+        setError(error, "Unable to open preset file");
+        return false;
+    }
+    currentProgram()->setName(presetNameFromPath(target).c_str());
+    writeProgramChunk(transferBuffer.data());
+    prepareChunkForHost(transferBuffer.data(), false);
+    bool written = writeFile(transferBuffer.data(), static_cast<size_t>(programChunkSize));
+    written = std::fflush(presetFile) == 0 && written;
+    written = closeFile() && written;
+    if (!written || std::rename(temporary.c_str(), target.c_str()) != 0) {
+        std::remove(temporary.c_str());
+        setError(error, "Unable to write to preset file");
+        return false;
+    }
+    return true;
+}
+
+bool CCorvelAudioEffectX::loadPresetFile(const char* path, char* error)
+{
+    if (!openFile(path, "rb")) {
+        setError(error, "Unable to open preset file");
+        return false;
+    }
+    const size_t count = readFile(transferBuffer.data(), static_cast<size_t>(programChunkSize));
+    closeFile();
+    if (count == 0) {
+        setError(error, "Unable to read preset file");
+        return false;
+    }
+    corvel::wordsFromWire(transferBuffer.data(), count);
+    if (!loadProgramData(transferBuffer.data(), static_cast<int32_t>(count))) {
+        setError(error, "Unable to load incompatible preset data");
+        return false;
+    }
+    return true;
+}
+
+void CCorvelAudioEffectX::deletePresetFile(const char* path, char* /*error*/)
+{
+    if (path != nullptr && path[0] != 0)
+        std::remove(path);
+}
