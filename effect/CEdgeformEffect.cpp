@@ -5,6 +5,7 @@
 
 #include "CommonPluginCode/ChunkByteOrder.h"
 #include "effect/EdgeformConfig.h"
+#include "dsp/Coefficients.h"
 #include "effect/EdgeformParameters.h"
 
 namespace {
@@ -28,17 +29,6 @@ CorvelEffectConfig edgeformConfig()
 // then (ditherOff << 8) | version. On the wire they read FD EC DB CA 00 00 d 01.
 constexpr uint32_t kDitherRecordMagic = 0xFDECDBCAu;
 constexpr uint32_t kDitherRecordVersion = 1;
-
-/// Latency multiplier of a rate family: 1 up to 51000 Hz, 2 up to 102000 Hz, 4 up to
-/// 204000 Hz. Faster rates still run the base look-ahead, so they report it too.
-int32_t latencyRateFactor(double rate)
-{
-    if (rate > 102000.0 && rate < 204001.0)
-        return 4;
-    if (rate > 51000.0 && rate < 102001.0)
-        return 2;
-    return 1;
-}
 
 }  // namespace
 
@@ -117,7 +107,8 @@ void CEdgeformEffect::onSampleRate(double rate)
 
 void CEdgeformEffect::updateLatency()
 {
-    setInitialDelay(latencyRateFactor(effectSampleRate) * edgeform::kLatencySamples);
+    // Faster rates than the three families still run the base look-ahead, so they report it.
+    setInitialDelay(dsp::rateFactor(effectSampleRate) * edgeform::kLatencySamples);
 }
 
 void CEdgeformEffect::parameterChanged(int32_t index, float value)
