@@ -9,11 +9,14 @@ packages=(
   ninja-build
   pkg-config
   clang             # libFuzzer builds
+  libclang-rt-14-dev  # libFuzzer and sanitizer runtimes for clang
   libgtest-dev      # GoogleTest
   libgmock-dev
   libbenchmark-dev  # Google Benchmark
   ardour            # real host: its plug-in scanner checks the module
   qtractor          # real host: its plug-in scanner checks the module
+  libsndfile1-dev   # batch tool: WAV, AIFF, FLAC and Ogg files
+  libcairo2-dev     # batch tool: plots
 )
 
 missing=()

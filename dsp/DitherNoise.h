@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+
+namespace dsp {
+
+/// Uniform pseudo-random integers over 0..32767 for the dither: a counter run through a
+/// 32-bit integer hash (a bijection, so every value appears equally often over the
+/// 2^32-long period). Deterministic for a given seed, allocation- and lock-free; one
+/// generator feeds both channels of an engine. Audio-thread state.
+class DitherNoise {
+public:
+    static constexpr std::int32_t kMaxValue = 32767;
+    static constexpr std::uint32_t kDefaultSeed = 0x9E3779B9u;
+
+    /// Starts the sequence at `seed`. [any thread, before use]
+    explicit DitherNoise(std::uint32_t seed = kDefaultSeed) : counter(seed) {}
+
+    /// Next value, 0..32767. [audio thread]
+    std::int32_t next() { return valueAt(counter++); }
+
+    /// The next `count` values, in order, into `values`. [audio thread]
+    void fill(std::int32_t* values, int count)
+    {
+        const std::uint32_t start = counter;
+        for (int i = 0; i < count; ++i) {
+            values[i] = valueAt(start + static_cast<std::uint32_t>(i));
+        }
+        counter = start + static_cast<std::uint32_t>(count);
+    }
+
+private:
+    static std::int32_t valueAt(std::uint32_t position)
+    {
+        std::uint32_t x = position;
+        x ^= x >> 16;
+        x *= 0x7FEB352Du;
+        x ^= x >> 15;
+        x *= 0x846CA68Bu;
+        x ^= x >> 16;
+        return static_cast<std::int32_t>(x >> 17);
+    }
+
+    std::uint32_t counter;
+};
+
+} // namespace dsp

@@ -1,0 +1,179 @@
+#pragma once
+
+#include "dsp/Coefficients.h"
+#include "dsp/DitherNoise.h"
+#include "dsp/EngineTargets.h"
+#include "dsp/PeakHold.h"
+#include "dsp/SampleProcessor.h"
+
+#include <atomic>
+#include <cstdint>
+
+namespace dsp {
+
+/// The transient shaper's signal processor. Per sample: DC removal, input meters, a
+/// stereo-linked peak detector in a logarithmic domain with a peak hold, a fast and a slow
+/// envelope follower whose difference (less a dead band, times the ratio) becomes a gain
+/// change, applied after a look-ahead of 20, 40 or 80 samples; then the saturator, the
+/// dither, the output meters and the parameter smoothers. All arithmetic is in double
+/// precision.
+///
+/// Threads: setSampleRate and reset run on the main thread while no block is being
+/// processed; the block operations on the audio thread; the parameter setters may run on
+/// any thread at any time (their values are atomics, picked up at the next block); meter
+/// reads run on any thread and clear what they return. No operation allocates, locks or
+/// makes a system call.
+class TransientEngine final : public SampleProcessor {
+public:
+    static constexpr double kDefaultSampleRate = 48000.0;
+    /// Rates outside [kMinSampleRate, kMaxSampleRate] (and NaN) are taken as the default.
+    static constexpr double kMinSampleRate = 1.0;
+    static constexpr double kMaxSampleRate = 10000000.0;
+    /// Mix amount per percent of Overdrive unless the effect configures another scale.
+    static constexpr double kDefaultOverdriveScale = 0.01;
+    /// Meters 0..3: input left (or mono), input right, output left (or mono), output right.
+    static constexpr int kPeakMeterCount = 4;
+
+    /// Construction defaults, then setSampleRate(48000). [main thread]
+    TransientEngine();
+    ~TransientEngine() override;
+
+    /// Sets the rate in Hz: DC and attack coefficients, look-ahead length (20 per rate
+    /// factor), release ramp increment and smoothing coefficient; ends with reset(). The
+    /// slow attack and release targets keep their values until their setters run again.
+    /// A rate outside 1 Hz..10 MHz or NaN is taken as 48000 Hz. [main thread]
+    void setSampleRate(double sampleRateHz);
+    /// Clears the signal state: delay lines and index, DC estimates, followers, peak hold
+    /// (to minus infinity, the level of silence), meters, gain-change record and the
+    /// previous dither values. Targets, smoothed values, the release ramp and epsilon keep
+    /// their values. [main thread]
+    void reset();
+
+    /// In: modulation on and the saturator on; Out: the modulation depth glides to zero and
+    /// the output stage becomes a hard clip. [any thread]
+    void setIn(bool on);
+    /// Output gain in dB (the effect's range is -24..+24). [any thread]
+    void setGain(double decibels);
+    /// Detector threshold in dB (-80..0); takes effect at the next block without glide.
+    /// [any thread]
+    void setThreshold(double decibels);
+    /// Dead-band half-width in dB (0..6). [any thread]
+    void setDeadBand(double decibels);
+    /// Signed modulation depth (-1..1): positive emphasises attacks, negative softens them.
+    /// [any thread]
+    void setRatio(double ratio);
+    /// Extra attack time of the slow follower in ms (0.1..200). [any thread]
+    void setOvershoot(double milliseconds);
+    /// Attack time of the fast follower in ms (0.1..30). [any thread]
+    void setRiseTime(double milliseconds);
+    /// Release time of both followers in ms (30..200). [any thread]
+    void setRecovery(double milliseconds);
+    /// Overdrive amount in percent (0..100): mix amount = percent * overdrive scale; any
+    /// amount above 0 switches the saturator on, 0 switches it off. [any thread]
+    void setOverdrive(double percent);
+    /// Mix amount per percent of Overdrive (the effect passes 0.01). [main thread]
+    void setOverdriveScale(double scale);
+    /// Switches the 24-bit triangular dither on or off (off at construction). [any thread]
+    void setDitherEnabled(bool enable);
+    /// True when dither is on. [any thread]
+    bool isDitherEnabled() const;
+
+    /// Returns peak meter `index` (0..3; linear, positive excursions only) and clears it;
+    /// any other index returns 0.0. [any thread]
+    double readPeak(int index);
+    /// Returns the gain change of the largest magnitude since the last read, with its sign,
+    /// in level units (positive = boost), and clears it. [any thread]
+    double readGainChange();
+    /// Look-ahead in samples at the current rate: 20 * rate factor. [any thread]
+    int getLatency() const;
+    /// Current rate in Hz. [any thread]
+    double getSampleRate() const;
+    /// Targets and immediate coefficients as the setters left them. [any thread]
+    EngineTargets getTargets() const;
+
+    /// One detector step for the linked peak `peak` (already scaled by 1/16): peak hold,
+    /// followers and gain change, without advancing the smoothers. Returns the linear gain
+    /// 2^((G - 0.125) * 32), capped at 1.0. [audio thread]
+    double computeGain(double peak);
+    /// The output stage's saturator for a gained sample, with the current saturator flag
+    /// and smoothed overdrive amount. [audio thread]
+    double saturate(double gained) const;
+
+    void processMonoSample(double input) override;
+    void processStereoSample(double left, double right) override;
+    void processMono(const double* in, double* out, std::int32_t frames, bool replacing,
+                     bool passThrough) override;
+    void processMono(const float* in, float* out, std::int32_t frames, bool replacing,
+                     bool passThrough) override;
+    void processStereo(const double* inLeft, const double* inRight, double* outLeft, double* outRight,
+                       std::int32_t frames, bool replacing, bool passThrough) override;
+    void processStereo(const float* inLeft, const float* inRight, float* outLeft, float* outRight,
+                       std::int32_t frames, bool replacing, bool passThrough) override;
+
+private:
+    struct BlockSettings;
+    struct BlockMeters;
+
+    /// Per-channel signal state (left or mono first).
+    struct ChannelState {
+        double dc = 0.0;
+        double delay[kMaxDelayLength] = {};
+        std::int32_t previousRandom = 0;
+    };
+
+    BlockSettings loadSettings() const;
+    void primeSmoothers(const BlockSettings& settings);
+    void publishMeters(const BlockMeters& block);
+    template <int Channels, typename Sample>
+    void processBlock(const Sample* const* in, Sample* const* out, std::int32_t frames, bool replacing,
+                      bool passThrough);
+    template <int Channels>
+    void runChunk(const BlockSettings& settings, const double* const* in, double* const* out, int count,
+                  BlockMeters& meters);
+    template <bool Smooth>
+    void runDetector(const BlockSettings& settings, const double* above, double* change, double* gainAt,
+                     double* driveAt, int count);
+    void levelsAboveThreshold(const BlockSettings& settings, double* values, int count);
+
+    // Shared with the setters and meter readers.
+    std::atomic<double> sampleRate{kDefaultSampleRate};
+    std::atomic<double> meters[kPeakMeterCount];
+    std::atomic<double> gainChangeMeter{0.0}; // signed; its magnitude is the record to beat
+    std::atomic<double> thresholdOffset;
+    std::atomic<double> fastAttack;
+    std::atomic<double> slowAttackTarget;
+    std::atomic<double> overshoot;
+    std::atomic<double> deadBandTarget;
+    std::atomic<double> recoveryTarget;
+    std::atomic<double> ratioTarget;
+    std::atomic<double> riseSeconds;
+    std::atomic<double> inFactor;
+    std::atomic<double> gainTarget;
+    std::atomic<double> overdriveTarget;
+    std::atomic<double> overdriveScale{kDefaultOverdriveScale};
+    std::atomic<bool> saturatorActive;
+    std::atomic<bool> ditherOff;
+
+    // Audio-thread state (also written by setSampleRate and reset between blocks).
+    ChannelState channels[2];
+    std::int32_t delayLength = kBaseDelayLength;
+    std::int32_t delayIndex = 0;
+    PeakHold peakHold;
+    DitherNoise noise;
+    double ditherScale = 0.0;
+    double dcCoefficient = 0.0;
+    double rampIncrement = 0.0;
+    double fastEnvelope = 0.0;
+    double slowEnvelope = 0.0;
+    double recoveryRamp = 0.0;
+    double lastGainChange = 0.0;
+    double slowAttack = 0.0;
+    double deadBand = 0.0;
+    double recovery = 0.0;
+    double ratio = 0.0;
+    double gain = 1.0;
+    double overdrive = 0.0;
+    bool primed = false; // smoothed values start at their targets on the first sample
+};
+
+} // namespace dsp
