@@ -1,9 +1,5 @@
-// Cost of the engine's block loops per frame, next to a plain copy of the same buffers.
-//
-// Counters: ns_per_frame is the engine's time per frame; copy_ns_per_frame a plain copy of
-// the same input to the same output buffers, timed in the same benchmark; vs_copy their ratio.
-
-#include "dsp/TransientEngine.h"
+#pragma once
+// Signals, buffers and the plain-copy baseline shared by the benchmarks.
 
 #include <benchmark/benchmark.h>
 
@@ -14,7 +10,7 @@
 #include <random>
 #include <vector>
 
-namespace {
+namespace bench {
 
 constexpr double kSampleRate = 48000.0;
 constexpr std::size_t kSignalSeconds = 8;
@@ -23,7 +19,7 @@ constexpr std::size_t kSignalFrames = static_cast<std::size_t>(kSampleRate) * kS
 enum SignalKind : int { kDrums = 0, kDecay = 1 };
 
 /// Decaying noise bursts with a pitched body at random onsets, and some silent stretches.
-void makeDrums(std::vector<float>& left, std::vector<float>& right)
+inline void makeDrums(std::vector<float>& left, std::vector<float>& right)
 {
     std::mt19937 rng(7);
     std::uniform_real_distribution<double> unit(-1.0, 1.0);
@@ -48,7 +44,7 @@ void makeDrums(std::vector<float>& left, std::vector<float>& right)
 
 /// One hit that decays through the float subnormal range into exact zeros, which then last
 /// for most of the signal: the engine's state decays towards silence meanwhile.
-void makeDecay(std::vector<float>& left, std::vector<float>& right)
+inline void makeDecay(std::vector<float>& left, std::vector<float>& right)
 {
     std::mt19937 rng(9);
     std::uniform_real_distribution<double> unit(-1.0, 1.0);
@@ -69,7 +65,7 @@ struct Buffers {
     std::vector<float> outRight;
 };
 
-Buffers makeBuffers(int signal)
+inline Buffers makeBuffers(int signal)
 {
     Buffers buffers;
     if (signal == kDrums) {
@@ -82,23 +78,9 @@ Buffers makeBuffers(int signal)
     return buffers;
 }
 
-void configure(dsp::TransientEngine& engine)
-{
-    engine.setSampleRate(kSampleRate);
-    engine.setIn(true);
-    engine.setGain(0.0);
-    engine.setThreshold(-50.0);
-    engine.setDeadBand(1.0);
-    engine.setRatio(0.8);
-    engine.setOvershoot(10.0);
-    engine.setRiseTime(0.5);
-    engine.setRecovery(60.0);
-    engine.setOverdrive(30.0);
-}
-
 /// ns per frame of copying `channels` input buffers to the output buffers, block by block,
 /// measured over the same signal positions the engine saw.
-double copyNanosecondsPerFrame(Buffers& buffers, int channels, std::size_t frames)
+inline double copyNanosecondsPerFrame(Buffers& buffers, int channels, std::size_t frames)
 {
     constexpr int kRounds = 20000;
     std::size_t position = 0;
@@ -116,39 +98,6 @@ double copyNanosecondsPerFrame(Buffers& buffers, int channels, std::size_t frame
     }
     const std::chrono::duration<double, std::nano> elapsed = std::chrono::steady_clock::now() - start;
     return elapsed.count() / (static_cast<double>(kRounds) * static_cast<double>(frames));
-}
-
-template <int Channels>
-void engineBenchmark(benchmark::State& state)
-{
-    const auto frames = static_cast<std::size_t>(state.range(0));
-    Buffers buffers = makeBuffers(static_cast<int>(state.range(1)));
-    dsp::TransientEngine engine;
-    configure(engine);
-    std::size_t position = 0;
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) {
-        if (Channels == 2) {
-            engine.processStereo(&buffers.inLeft[position], &buffers.inRight[position], &buffers.outLeft[position],
-                                 &buffers.outRight[position], static_cast<std::int32_t>(frames), true, false);
-        } else {
-            engine.processMono(&buffers.inLeft[position], &buffers.outLeft[position],
-                               static_cast<std::int32_t>(frames), true, false);
-        }
-        benchmark::ClobberMemory();
-        position += frames;
-        if (position + frames > kSignalFrames) {
-            position = 0;
-        }
-    }
-    const std::chrono::duration<double, std::nano> elapsed = std::chrono::steady_clock::now() - start;
-    const double engineNs = elapsed.count() / (static_cast<double>(state.iterations()) * static_cast<double>(frames));
-    state.counters["ns_per_frame"] = benchmark::Counter(static_cast<double>(frames) * 1e-9,
-                                                        benchmark::Counter::kIsIterationInvariantRate
-                                                            | benchmark::Counter::kInvert);
-    const double copy = copyNanosecondsPerFrame(buffers, Channels, frames);
-    state.counters["copy_ns_per_frame"] = copy;
-    state.counters["vs_copy"] = copy > 0.0 ? engineNs / copy : 0.0;
 }
 
 template <int Channels>
@@ -173,7 +122,7 @@ void copyBenchmark(benchmark::State& state)
                                                             | benchmark::Counter::kInvert);
 }
 
-void blockArguments(benchmark::internal::Benchmark* benchmark)
+inline void blockArguments(benchmark::internal::Benchmark* benchmark)
 {
     benchmark->ArgNames({"frames", "decay"});
     for (int signal : {kDrums, kDecay}) {
@@ -183,9 +132,17 @@ void blockArguments(benchmark::internal::Benchmark* benchmark)
     }
 }
 
-} // namespace
 
-BENCHMARK(engineBenchmark<2>)->Name("EngineStereo")->Apply(blockArguments);
-BENCHMARK(copyBenchmark<2>)->Name("CopyStereo")->Apply(blockArguments);
-BENCHMARK(engineBenchmark<1>)->Name("EngineMono")->Apply(blockArguments);
-BENCHMARK(copyBenchmark<1>)->Name("CopyMono")->Apply(blockArguments);
+/// Sets the ns_per_frame, copy_ns_per_frame and vs_copy counters of a benchmark that
+/// processed `frames` per iteration in `elapsedNs`, with the copy baseline timed now.
+inline void reportAgainstCopy(benchmark::State& state, double elapsedNs, Buffers& buffers, int channels,
+                              std::size_t frames)
+{
+    const double ns = elapsedNs / (static_cast<double>(state.iterations()) * static_cast<double>(frames));
+    state.counters["ns_per_frame"] = ns;
+    const double copy = copyNanosecondsPerFrame(buffers, channels, frames);
+    state.counters["copy_ns_per_frame"] = copy;
+    state.counters["vs_copy"] = copy > 0.0 ? ns / copy : 0.0;
+}
+
+} // namespace bench

@@ -1,0 +1,64 @@
+// Cost of the engine's block loops per frame, next to a plain copy of the same buffers.
+//
+// Counters: ns_per_frame is the engine's time per frame; copy_ns_per_frame a plain copy of
+// the same input to the same output buffers, timed in the same benchmark; vs_copy their ratio.
+
+#include "dsp/TransientEngine.h"
+#include "support/BenchSignals.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdint>
+
+namespace {
+
+using namespace bench;
+
+void configure(dsp::TransientEngine& engine)
+{
+    engine.setSampleRate(kSampleRate);
+    engine.setIn(true);
+    engine.setGain(0.0);
+    engine.setThreshold(-50.0);
+    engine.setDeadBand(1.0);
+    engine.setRatio(0.8);
+    engine.setOvershoot(10.0);
+    engine.setRiseTime(0.5);
+    engine.setRecovery(60.0);
+    engine.setOverdrive(30.0);
+}
+
+template <int Channels>
+void engineBenchmark(benchmark::State& state)
+{
+    const auto frames = static_cast<std::size_t>(state.range(0));
+    Buffers buffers = makeBuffers(static_cast<int>(state.range(1)));
+    dsp::TransientEngine engine;
+    configure(engine);
+    std::size_t position = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        if (Channels == 2) {
+            engine.processStereo(&buffers.inLeft[position], &buffers.inRight[position], &buffers.outLeft[position],
+                                 &buffers.outRight[position], static_cast<std::int32_t>(frames), true, false);
+        } else {
+            engine.processMono(&buffers.inLeft[position], &buffers.outLeft[position],
+                               static_cast<std::int32_t>(frames), true, false);
+        }
+        benchmark::ClobberMemory();
+        position += frames;
+        if (position + frames > kSignalFrames) {
+            position = 0;
+        }
+    }
+    const std::chrono::duration<double, std::nano> elapsed = std::chrono::steady_clock::now() - start;
+    reportAgainstCopy(state, elapsed.count(), buffers, Channels, frames);
+}
+
+} // namespace
+
+BENCHMARK(engineBenchmark<2>)->Name("EngineStereo")->Apply(blockArguments);
+BENCHMARK(copyBenchmark<2>)->Name("CopyStereo")->Apply(blockArguments);
+BENCHMARK(engineBenchmark<1>)->Name("EngineMono")->Apply(blockArguments);
+BENCHMARK(copyBenchmark<1>)->Name("CopyMono")->Apply(blockArguments);
