@@ -1,0 +1,350 @@
+// The built edgeform executable end to end: it loads the built module like a host, and
+// its output files, reports and refusals are checked on small generated files.
+
+#include <gtest/gtest.h>
+
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "AudioFiles.h"
+#include "CommonPluginCode/ParameterCurves.h"
+#include "CommonPluginCode/ParameterText.h"
+#include "ToolRun.h"
+#include "effect/EdgeformParameters.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using tool_test::Clip;
+using tool_test::readClip;
+using tool_test::runTool;
+using tool_test::toneBurst;
+using tool_test::ToolResult;
+using tool_test::writeClip;
+
+// With Ratio 0 and the saturator off the engine scales by 16 * 10^(-24/20).
+constexpr double kUnityScale = 1.0095317511683098;
+constexpr double kDcCoefficient = 1.0 / (2.0 * 48000.0);
+constexpr int kFloatWav = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+
+const std::vector<std::string> kPlainSettings = {"--set", "Ratio=0", "--set", "Overdrive=0 %", "--set", "In=In"};
+
+/// What the engine's DC blocker leaves of a channel: y = x - dc, then dc += y / (2 fs).
+std::vector<double> dcFree(const std::vector<float>& input)
+{
+    std::vector<double> result(input.size());
+    double dc = 0.0;
+    for (std::size_t i = 0; i < input.size(); ++i) {
+        const double y = input[i] - dc;
+        dc += y * kDcCoefficient;
+        result[i] = y;
+    }
+    return result;
+}
+
+double largestDifference(const std::vector<float>& a, const std::vector<float>& b)
+{
+    double largest = 0.0;
+    for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+        largest = std::max(largest, std::fabs(static_cast<double>(a[i]) - b[i]));
+    return largest;
+}
+
+double peakBetween(const std::vector<float>& samples, double fromSeconds, double toSeconds)
+{
+    const auto from = static_cast<std::size_t>(fromSeconds * 48000.0);
+    const auto to = std::min(samples.size(), static_cast<std::size_t>(toSeconds * 48000.0));
+    double peak = 0.0;
+    for (std::size_t i = from; i < to; ++i)
+        peak = std::max(peak, std::fabs(static_cast<double>(samples[i])));
+    return peak;
+}
+
+class EdgeformToolTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/edgeform-tool-test-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder = pattern;
+    }
+    void TearDown() override
+    {
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+    }
+
+    std::string file(const std::string& name) const { return (folder / name).string(); }
+
+    /// Writes `clip` as name and processes it into "out.wav" (float) with `options`.
+    ToolResult process(const Clip& clip, const std::vector<std::string>& options, const std::string& name = "in.wav")
+    {
+        EXPECT_TRUE(writeClip(file(name), clip, kFloatWav));
+        std::vector<std::string> arguments = {"process", name, "out.wav", "--format", "float32", "--quiet"};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        return runTool(arguments, folder.string());
+    }
+
+    /// Files in the test folder other than the ones named.
+    std::vector<std::string> strayFiles(const std::vector<std::string>& expected) const
+    {
+        std::vector<std::string> stray;
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+            const std::string name = entry.path().filename().string();
+            if (std::find(expected.begin(), expected.end(), name) == expected.end())
+                stray.push_back(name);
+        }
+        return stray;
+    }
+
+    fs::path folder;
+};
+
+TEST_F(EdgeformToolTest, PlainSettingIsTheDcFreeInputScaledSameLengthAndAligned)
+{
+    for (const int channels : {2, 1}) {
+        SCOPED_TRACE(channels == 2 ? "stereo" : "mono");
+        const Clip input = toneBurst(channels, 0.25, 997.0, 0.3, 0.05);
+        const ToolResult run = process(input, kPlainSettings);
+        ASSERT_EQ(run.status, 0) << run.errors;
+        EXPECT_NE(run.output.find(channels == 2 ? "(stereo module)" : "(mono module)"), std::string::npos);
+
+        const Clip output = readClip(file("out.wav"));
+        ASSERT_EQ(output.channels.size(), input.channels.size());
+        ASSERT_EQ(output.frames(), input.frames());
+        for (std::size_t c = 0; c < input.channels.size(); ++c) {
+            const std::vector<double> expected = dcFree(input.channels[c]);
+            double error = 0.0;
+            for (std::size_t i = 0; i < expected.size(); ++i)
+                error = std::max(error, std::fabs(output.channels[c][i] - expected[i] * kUnityScale));
+            EXPECT_LT(error, 2e-6) << "channel " << c;
+        }
+    }
+}
+
+TEST_F(EdgeformToolTest, ParametersByNameChangeTheResult)
+{
+    // A tone that starts after silence: the attack is the first few milliseconds.
+    const Clip input = toneBurst(2, 0.4, 500.0, 0.2, 0.1);
+    const double attack = peakBetween(input.channels[0], 0.1, 0.105);
+    const double sustain = peakBetween(input.channels[0], 0.4, 0.45);
+    struct Case {
+        std::vector<std::string> settings;
+        double attackGain;  ///< expected output / input peak in the attack, 0 = compare only
+        double sustainGain; ///< expected output / input peak in the sustain
+        int attackOrder;    ///< +1: attack boosted against the sustain, -1: cut, 0: neither
+    };
+    const double sixDb = std::pow(10.0, 6.0 / 20.0);
+    const Case cases[] = {
+        {{"--set", "Ratio=0", "--set", "gain=+6 dB"}, kUnityScale * sixDb, kUnityScale * sixDb, 0},
+        {{"--set", "Ratio=+1", "--set", "In=Out"}, kUnityScale, kUnityScale, 0},
+        {{"--set", "Ratio=+1", "--set", "Threshold=-60 dB"}, 0.0, kUnityScale, +1},
+        {{"--set", "RATIO=-1", "--set", "Threshold=60"}, 0.0, kUnityScale, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.settings[1] + " " + c.settings[3]);
+        const ToolResult run = process(input, c.settings);
+        ASSERT_EQ(run.status, 0) << run.errors;
+        const Clip output = readClip(file("out.wav"));
+        ASSERT_EQ(output.frames(), input.frames());
+        const double attackRatio = peakBetween(output.channels[0], 0.1, 0.105) / attack;
+        const double sustainRatio = peakBetween(output.channels[0], 0.4, 0.45) / sustain;
+        EXPECT_NEAR(sustainRatio, c.sustainGain, 0.01 * c.sustainGain);
+        if (c.attackGain > 0.0) {
+            EXPECT_NEAR(attackRatio, c.attackGain, 0.01 * c.attackGain);
+        }
+        if (c.attackOrder > 0) {
+            EXPECT_GT(attackRatio, 1.5 * sustainRatio);
+        }
+        if (c.attackOrder < 0) {
+            EXPECT_LT(attackRatio, 0.7 * sustainRatio);
+        }
+    }
+}
+
+TEST_F(EdgeformToolTest, PresetFileActsLikeTheSameSetValues)
+{
+    const std::string preset = EDGEFORM_FIXTURES "/Tight Snare.kpt";
+    std::ifstream stream(preset, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(bytes.size(), 324u);
+    ASSERT_EQ(bytes[14], 0) << "the fixture has dither on";
+
+    // The same setting typed as real values: each stored value through its curve.
+    std::vector<std::string> settings = {"--dither"};
+    for (int i = 0; i < edgeform::kEdgeformParameterCount; ++i) {
+        const corvel::ParameterDescriptor& d = edgeform::kEdgeformParameters[i];
+        uint32_t word = 0;
+        for (int b = 0; b < 4; ++b)
+            word = (word << 8) | bytes[288 + 4 * i + b];
+        float normalised = 0.0f;
+        std::memcpy(&normalised, &word, sizeof(normalised));
+        char value[32];
+        if (d.isSwitch)
+            std::snprintf(value, sizeof(value), "%s", normalised > 0.5f ? "In" : "Out");
+        else
+            std::snprintf(value, sizeof(value), "%.9g",
+                          corvel::toRealValue(normalised, d.minValue, d.maxValue, d.curve, true, 0.5f));
+        settings.push_back("--set");
+        settings.push_back(std::string(d.name) + "=" + value);
+    }
+
+    const Clip input = toneBurst(2, 0.3, 220.0, 0.4, 0.05);
+    ASSERT_EQ(process(input, {}).status, 0);
+    const Clip plain = readClip(file("out.wav"));
+    const ToolResult fromPreset = process(input, {"--preset", preset});
+    ASSERT_EQ(fromPreset.status, 0) << fromPreset.errors;
+    const Clip presetOutput = readClip(file("out.wav"));
+    const ToolResult fromSettings = process(input, settings);
+    ASSERT_EQ(fromSettings.status, 0) << fromSettings.errors;
+    const Clip settingsOutput = readClip(file("out.wav"));
+
+    EXPECT_NE(fromPreset.output.find("dither on"), std::string::npos);
+    ASSERT_EQ(presetOutput.frames(), input.frames());
+    for (std::size_t c = 0; c < 2; ++c) {
+        EXPECT_GT(largestDifference(presetOutput.channels[c], plain.channels[c]), 1e-2);
+        EXPECT_LT(largestDifference(presetOutput.channels[c], settingsOutput.channels[c]), 1e-5);
+    }
+}
+
+TEST_F(EdgeformToolTest, DitherSwitchesOnTheLowestBitNoise)
+{
+    Clip silence;
+    silence.channels.assign(2, std::vector<float>(4800, 0.0f));
+    for (const bool dither : {false, true}) {
+        std::vector<std::string> options = kPlainSettings;
+        if (dither)
+            options.push_back("--dither");
+        ASSERT_EQ(process(silence, options).status, 0);
+        const Clip output = readClip(file("out.wav"));
+        const double peak = peakBetween(output.channels[0], 0.0, 0.1);
+        if (dither) {
+            EXPECT_GT(peak, 1e-9);
+            EXPECT_LT(peak, 1.2e-7 * 1.01);
+        } else {
+            EXPECT_LT(peak, 1e-9);
+        }
+    }
+}
+
+TEST_F(EdgeformToolTest, WritesTheInputsFormatAtTheSameLength)
+{
+    struct Case {
+        const char* name;
+        int format;
+    };
+    const Case cases[] = {
+        {"in16.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16},
+        {"in24.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_24},
+        {"in.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16},
+        {"in.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS},
+    };
+    const Clip input = toneBurst(2, 0.2, 440.0, 0.3, 0.01);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(writeClip(file(c.name), input, c.format));
+        const std::size_t frames = readClip(file(c.name)).frames();
+        const ToolResult run = runTool({"process", c.name, "out", "--quiet"}, folder.string());
+        ASSERT_EQ(run.status, 0) << run.errors;
+        const Clip output = readClip(file("out"));
+        EXPECT_EQ(output.format, c.format);
+        EXPECT_EQ(output.frames(), frames);
+    }
+}
+
+TEST_F(EdgeformToolTest, ReportsAsJsonAndDrawsThePlot)
+{
+    const ToolResult run = process(toneBurst(2, 0.2, 440.0, 0.5, 0.05), {"--report", "json", "--plot", "plot.png"});
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.output.front(), '{');
+    for (const char* key : {"\"latency_samples\": 20", "\"input_peak_dbfs\": -6.0", "\"largest_boost_db\": ",
+                            "\"largest_cut_db\": ", "\"real_time_factor\": ", "\"Ratio\": \"0.00\""})
+        EXPECT_NE(run.output.find(key), std::string::npos) << key << " in " << run.output;
+    std::ifstream png(file("plot.png"), std::ios::binary);
+    char signature[8] = {};
+    png.read(signature, sizeof(signature));
+    EXPECT_EQ(std::string(signature, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+}
+
+TEST_F(EdgeformToolTest, BadInputGivesOneLineErrorAndLeavesNoOutput)
+{
+    ASSERT_TRUE(writeClip(file("in.wav"), toneBurst(2, 0.1, 440.0, 0.3), kFloatWav));
+    ASSERT_TRUE(writeClip(file("three.wav"), toneBurst(3, 0.1, 440.0, 0.3), kFloatWav));
+    std::ofstream(file("text.wav")) << "not audio\n";
+    std::ofstream(file("bad.kpt")) << "not a preset at all, just text that is long enough to pass for one";
+    std::ofstream(file("text.so")) << "not a module\n";
+    fs::copy_file(EDGEFORM_FIXTURES "/Tight Snare.kpt", file("newer.kpt"));
+    std::fstream newer(file("newer.kpt"), std::ios::in | std::ios::out | std::ios::binary);
+    newer.seekp(7);
+    newer.put(2);
+    newer.close();
+    fs::copy_file(EDGEFORM_FIXTURES "/Tight Snare.kpt", file("short.kpt"));
+    fs::resize_file(file("short.kpt"), 200);
+
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"process", "missing.wav", "out.wav"}, "missing.wav does not exist"},
+        {{"process", "text.wav", "out.wav"}, "cannot read text.wav"},
+        {{"process", "three.wav", "out.wav"}, "has 3 channels"},
+        {{"process", "in.wav", "out.wav", "--set", "Volume=3 dB"}, "unknown parameter \"Volume\""},
+        {{"process", "in.wav", "out.wav", "--set", "Ratio=lots"}, "is not a number"},
+        {{"process", "in.wav", "out.wav", "--set", "Threshold=-30 ms"}, "its unit is dB"},
+        {{"process", "in.wav", "out.wav", "--set", "Gain=+40 dB"}, "is outside"},
+        {{"process", "in.wav", "out.wav", "--set", "Ratio"}, "expected NAME=VALUE"},
+        {{"process", "in.wav", "out.wav", "--preset", "missing.kpt"}, "missing.kpt does not exist"},
+        {{"process", "in.wav", "out.wav", "--preset", "bad.kpt"}, "wrong identifier"},
+        {{"process", "in.wav", "out.wav", "--preset", "newer.kpt"}, "newer version"},
+        {{"process", "in.wav", "out.wav", "--preset", "short.kpt"}, "the module refused it"},
+        {{"process", "in.wav", "out.wav", "--module", "missing.so"}, "missing.so does not exist"},
+        {{"process", "in.wav", "out.wav", "--module", "text.so"}, "cannot load plug-in module"},
+        {{"process", "in.wav", "out.wav", "--module", EDGEFORM_NULL_MODULE}, "returned no effect"},
+        {{"process", "in.wav", "out.wav", "--module", EDGEFORM_ENTRYLESS_MODULE}, "has no VSTPluginMain"},
+        {{"process", "in.wav", "nowhere/out.wav"}, "does not exist"},
+        {{"process", "in.wav", "out.wav", "--plot", "nowhere/plot.png"}, "does not exist"},
+        {{"process", "in.wav", "in.wav"}, "is the input file"},
+        {{"process", "in.wav", "out.wav", "--loud"}, "unknown option --loud"},
+    };
+    const std::vector<std::string> inputs = {"in.wav",  "three.wav", "text.wav", "bad.kpt",
+                                             "text.so", "newer.kpt", "short.kpt"};
+    for (const Case& c : cases) {
+        std::string command;
+        for (const std::string& word : c.arguments)
+            command += word + " ";
+        SCOPED_TRACE(command);
+        const ToolResult run = runTool(c.arguments, folder.string());
+        EXPECT_NE(run.status, 0);
+        EXPECT_EQ(run.errors.rfind("edgeform: ", 0), 0u) << run.errors;
+        EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << run.errors;
+        EXPECT_NE(run.errors.find(c.message), std::string::npos) << run.errors;
+        EXPECT_TRUE(strayFiles(inputs).empty()) << strayFiles(inputs).front();
+        EXPECT_TRUE(readClip(file("in.wav")).frames() > 0);
+    }
+}
+
+TEST_F(EdgeformToolTest, DemoWritesTheDryClipTheProcessedClipAndThePlot)
+{
+    const ToolResult run = runTool({"demo", "demo", "--quiet"}, folder.string());
+    ASSERT_EQ(run.status, 0) << run.errors;
+    const Clip dry = readClip(file("demo/drums-dry.wav"));
+    const Clip punchy = readClip(file("demo/drums-punchy.wav"));
+    ASSERT_EQ(dry.channels.size(), 2u);
+    EXPECT_EQ(punchy.frames(), dry.frames());
+    EXPECT_TRUE(fs::file_size(file("demo/drums-punchy.png")) > 0);
+    // The punchy setting lifts the attacks and keeps them below full scale.
+    EXPECT_NE(run.output.find("largest boost +"), std::string::npos);
+    EXPECT_LT(peakBetween(punchy.channels[0], 0.0, 10.0), 0.99);
+}
+
+} // namespace

@@ -1,0 +1,176 @@
+#include "tools/edgeform/CommandLine.h"
+
+#include <cstddef>
+
+#include "tools/edgeform/ToolError.h"
+
+namespace edgeform_tool {
+namespace {
+
+constexpr const char* kDefaultDemoFolder = "edgeform-demo";
+
+/// Splits "--name=value" into name and value; hasValue tells whether '=' was present.
+struct SplitOption {
+    std::string name;
+    std::string value;
+    bool hasValue = false;
+};
+
+SplitOption splitOption(const std::string& argument)
+{
+    SplitOption split;
+    const std::size_t equals = argument.find('=');
+    if (equals == std::string::npos) {
+        split.name = argument;
+    } else {
+        split.name = argument.substr(0, equals);
+        split.value = argument.substr(equals + 1);
+        split.hasValue = true;
+    }
+    return split;
+}
+
+class ArgumentReader {
+public:
+    explicit ArgumentReader(const std::vector<std::string>& arguments) : arguments(arguments) {}
+
+    bool done() const { return next >= arguments.size(); }
+    const std::string& take() { return arguments[next++]; }
+
+    /// The option's value: the text after '=' or the following argument.
+    std::string valueOf(const SplitOption& option)
+    {
+        if (option.hasValue)
+            return option.value;
+        if (done())
+            throw UsageError("option " + option.name + " needs a value");
+        return take();
+    }
+
+private:
+    const std::vector<std::string>& arguments;
+    std::size_t next = 0;
+};
+
+void takeFlag(const SplitOption& option, bool& flag)
+{
+    if (option.hasValue)
+        throw UsageError("option " + option.name + " takes no value");
+    flag = true;
+}
+
+} // namespace
+
+ToolOptions parseCommandLine(const std::vector<std::string>& arguments)
+{
+    ToolOptions options;
+    ArgumentReader reader(arguments);
+    std::vector<std::string> positional;
+    bool listParams = false;
+    bool help = false;
+
+    while (!reader.done()) {
+        const std::string& argument = reader.take();
+        if (argument.size() < 2 || argument[0] != '-' || argument == "--") {
+            positional.push_back(argument);
+            continue;
+        }
+        const SplitOption option = splitOption(argument);
+        if (option.name == "--set") {
+            options.settings.push_back(reader.valueOf(option));
+        } else if (option.name == "--preset") {
+            options.presetPath = reader.valueOf(option);
+        } else if (option.name == "--plot") {
+            options.plotPath = reader.valueOf(option);
+        } else if (option.name == "--module") {
+            options.modulePath = reader.valueOf(option);
+        } else if (option.name == "--format") {
+            const std::string value = reader.valueOf(option);
+            if (value == "float32")
+                options.format = OutputFormat::Float32;
+            else if (value == "same")
+                options.format = OutputFormat::SameAsInput;
+            else
+                throw UsageError("--format must be float32 or same, not \"" + value + "\"");
+        } else if (option.name == "--report") {
+            const std::string value = reader.valueOf(option);
+            if (value == "json")
+                options.report = ReportStyle::Json;
+            else if (value == "text")
+                options.report = ReportStyle::Text;
+            else
+                throw UsageError("--report must be text or json, not \"" + value + "\"");
+        } else if (option.name == "--dither") {
+            takeFlag(option, options.dither);
+        } else if (option.name == "--quiet" || option.name == "-q") {
+            takeFlag(option, options.quiet);
+        } else if (option.name == "--list-params") {
+            takeFlag(option, listParams);
+        } else if (option.name == "--help" || option.name == "-h") {
+            takeFlag(option, help);
+        } else {
+            throw UsageError("unknown option " + option.name);
+        }
+    }
+
+    if (help) {
+        options.command = Command::Help;
+        return options;
+    }
+    if (listParams) {
+        if (!positional.empty() && positional[0] != "process")
+            throw UsageError("--list-params takes no file arguments");
+        if (positional.size() > 1)
+            throw UsageError("--list-params takes no file arguments");
+        options.command = Command::ListParams;
+        return options;
+    }
+    if (positional.empty())
+        throw UsageError("no command given (process or demo)");
+
+    const std::string& command = positional[0];
+    if (command == "process") {
+        if (positional.size() < 3)
+            throw UsageError("process needs an input and an output file");
+        if (positional.size() > 3)
+            throw UsageError("unexpected argument " + positional[3]);
+        options.command = Command::Process;
+        options.inputPath = positional[1];
+        options.outputPath = positional[2];
+        if (options.inputPath.empty() || options.outputPath.empty())
+            throw UsageError("file names must not be empty");
+    } else if (command == "demo") {
+        if (positional.size() > 2)
+            throw UsageError("unexpected argument " + positional[2]);
+        options.command = Command::Demo;
+        options.demoFolder = positional.size() == 2 ? positional[1] : kDefaultDemoFolder;
+        if (options.demoFolder.empty())
+            throw UsageError("the demo folder name must not be empty");
+    } else {
+        throw UsageError("unknown command " + command);
+    }
+    return options;
+}
+
+const char* usageText()
+{
+    return "usage:\n"
+           "  edgeform process IN OUT [options]   process an audio file (WAV, AIFF, FLAC, Ogg)\n"
+           "  edgeform demo [DIR]                 synthesise a drum loop and process it\n"
+           "                                      (DIR defaults to ./edgeform-demo)\n"
+           "  edgeform --list-params              list the parameters with ranges and defaults\n"
+           "\n"
+           "options:\n"
+           "  --set \"NAME=VALUE\"   set a parameter by name in its units, e.g. \"Ratio=+0.6\",\n"
+           "                       \"Rise Time=2 ms\", \"Threshold=-30 dB\", \"In=Out\" (repeatable)\n"
+           "  --preset FILE.kpt    load a preset file before the --set values\n"
+           "  --dither             switch the 24-bit dither on\n"
+           "  --format float32     write 32-bit float samples instead of the input's format\n"
+           "  --report json        print the report as JSON\n"
+           "  --plot FILE.png      draw input, output and gain change\n"
+           "  --quiet              no progress bar\n"
+           "  --module PATH        the plug-in module to load (default: the built Edgeform.so)\n"
+           "  --help               this text\n";
+}
+
+} // namespace edgeform_tool

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include <sndfile.h>
+
+#include "tools/edgeform/ToolOptions.h"
+
+namespace edgeform_tool {
+
+/// libsndfile's format code for the output of a file read in `inputFormat`: the
+/// input's own format, or with OutputFormat::Float32 its container with 32-bit float
+/// samples where the container carries them (WAV where it does not). Pure.
+int outputFormatFor(int inputFormat, OutputFormat choice);
+
+/// An audio file written through libsndfile from interleaved floats. Integer sample
+/// formats clip at full scale instead of wrapping around. The file is complete only
+/// after close(). Not thread-safe.
+class SoundFileWriter {
+public:
+    /// Creates (or truncates) `path`. `displayName` names the file in error texts.
+    /// Throws ToolError when libsndfile cannot write this format, channel count and
+    /// rate, or cannot create the file.
+    SoundFileWriter(const std::string& path, const std::string& displayName, int format, int channels, int sampleRate);
+    ~SoundFileWriter();
+    SoundFileWriter(const SoundFileWriter&) = delete;
+    SoundFileWriter& operator=(const SoundFileWriter&) = delete;
+
+    /// Appends `frames` interleaved frames. Throws ToolError when not all were written.
+    void write(const float* interleaved, int64_t frames);
+
+    /// Finishes the file (headers, encoder flush). Throws ToolError on failure.
+    void close();
+
+private:
+    std::string displayName;
+    SNDFILE* file = nullptr;
+};
+
+} // namespace edgeform_tool

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace edgeform_tool {
+
+/// What the user asked for on the command line.
+enum class Command { Help, Process, Demo, ListParams };
+
+/// How the final report is printed on standard output.
+enum class ReportStyle { Text, Json };
+
+/// Sample format of the written file.
+enum class OutputFormat {
+    SameAsInput, ///< the input's container and sample format
+    Float32,     ///< 32-bit float samples (in WAV when the input's container has none)
+};
+
+/// The parsed command line. Paths are kept as typed; nothing is checked on disk here.
+struct ToolOptions {
+    Command command = Command::Help;
+    std::string inputPath;             ///< process: the file to read
+    std::string outputPath;            ///< process: the file to write
+    std::string demoFolder;            ///< demo: where the clips and the plot go
+    std::vector<std::string> settings; ///< every --set "Name=Value", in order
+    std::string presetPath;            ///< --preset, empty when absent
+    bool dither = false;               ///< --dither
+    OutputFormat format = OutputFormat::SameAsInput;
+    ReportStyle report = ReportStyle::Text;
+    std::string plotPath;   ///< --plot, empty when absent
+    bool quiet = false;     ///< --quiet: no progress bar
+    std::string modulePath; ///< --module, empty for the default
+};
+
+} // namespace edgeform_tool
