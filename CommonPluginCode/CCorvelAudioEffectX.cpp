@@ -71,7 +71,8 @@ CCorvelAudioEffectX::CCorvelAudioEffectX(audioMasterCallback master, const Corve
     compareBuffer.assign(static_cast<size_t>(programChunkSize), 0);
     swapBuffer.assign(static_cast<size_t>(programChunkSize), 0);
     bankBuffer.assign(static_cast<size_t>(bankChunkSize), 0);
-    loadBuffer.assign(static_cast<size_t>(std::max(programChunkSize, bankChunkSize)), 0);
+    // setChunk copies up to one byte more than a bank, to see that a bank is too long.
+    loadBuffer.assign(static_cast<size_t>(std::max(programChunkSize, bankChunkSize + 1)), 0);
 
     editHeld.reset(new std::atomic<bool>[static_cast<size_t>(std::max(parameterCount, 0))]);
     realValues.reset(new std::atomic<float>[static_cast<size_t>(std::max(parameterCount, 0))]);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the plain suite (with the real-host scanner checks),
-# the suite again under AddressSanitizer + UndefinedBehaviorSanitizer, and the
-# threading tests under ThreadSanitizer.
+# the fuzz targets for a bounded time each (when clang is present), the suite again
+# under AddressSanitizer + UndefinedBehaviorSanitizer, and the threading tests under
+# ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -17,6 +18,14 @@ run_suite() {
 
 echo "== release build and tests"
 run_suite build/release "" -DCMAKE_BUILD_TYPE=Release
+
+if command -v clang++ >/dev/null; then
+  echo "== fuzz targets (${EDGEFORM_FUZZ_SECONDS:-60} s each)"
+  cmake -S "$root" -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
+    -DCMAKE_CXX_COMPILER=clang++ -DEDGEFORM_FUZZ=ON -DEDGEFORM_BUILD_BENCHMARKS=OFF >/dev/null
+  cmake --build build/fuzz --parallel "$jobs" --target edgeform_fuzzers
+  bash tests/fuzz/run_fuzzers.sh build/fuzz
+fi
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \

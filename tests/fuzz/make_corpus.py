@@ -1,0 +1,71 @@
+#!/usr/bin/env python3
+"""Writes the fuzzers' seed corpus: a few valid and nearly valid chunks and files.
+
+Each seed starts with the fuzz input's control byte (bit 0: answer Cancel to the
+newer-version question; bits 4..7: the current program), followed by the bytes in
+the effect's wire format: big-endian 32-bit words, text in byte order.
+
+Run it from anywhere; it rewrites tests/fuzz/corpus/.
+"""
+import pathlib
+import struct
+
+PROGRAM_ID = 0x4566
+BANK_ID = 0x4562
+DEFAULTS = [1.0, 0.5, 0.0, 0.0, 0.5, 0.5, 0.0, 0.5, 0.0]
+SETTING = [0.0, 0.75, 0.625, 0.25, 0.875, 0.125, 0.5, 0.375, 0.0625]
+
+
+def header(identifier, version=1, dither_off=True, name=b""):
+    chunk = bytearray(288)
+    struct.pack_into(">II", chunk, 0, identifier, version)
+    chunk[8:16] = bytes([0xFD, 0xEC, 0xDB, 0xCA, 0, 0, 1 if dither_off else 0, 1])
+    chunk[264:264 + len(name)] = name
+    return chunk
+
+
+def record(name, values):
+    return name.ljust(24, b"\0") + struct.pack(">%df" % len(values), *values)
+
+
+def program_chunk(name, values, **options):
+    return bytes(header(PROGRAM_ID, name=name, **options)) + struct.pack(">%df" % len(values), *values)
+
+
+def bank_chunk(values_per_program, **options):
+    records = b"".join(record(b"Bank %d" % (i + 1), (SETTING if i % 2 else DEFAULTS)[:values_per_program])
+                       for i in range(16))
+    return bytes(header(BANK_ID, name=b"Kelt AS", **options)) + records
+
+
+def control(program=0, cancel=False):
+    return bytes([(program << 4) | (1 if cancel else 0)])
+
+
+SEEDS = {
+    "program_chunk": {
+        "default": control() + program_chunk(b"Default 1", DEFAULTS),
+        "setting_dither_on": control(program=3) + program_chunk(b"Punchy Drums", SETTING, dither_off=False),
+        "newer_version_cancel": control(cancel=True) + program_chunk(b"Later", SETTING, version=2),
+        "eight_values": control(program=15) + program_chunk(b"Older", SETTING[:8]),
+    },
+    "bank_chunk": {
+        "full": control(program=2) + bank_chunk(9),
+        "eight_values": control() + bank_chunk(8, dither_off=False),
+        "oversized": control(program=1) + bank_chunk(9) + bytes(4),
+    },
+    "preset_file": {
+        "setting": control() + program_chunk(b"Tight Snare", SETTING),
+        "newer_version_ok": control(program=7) + program_chunk(b"Later", DEFAULTS, version=2),
+        "foreign": control() + bytes(header(BANK_ID)) + struct.pack(">9f", *SETTING),
+    },
+}
+
+root = pathlib.Path(__file__).resolve().parent / "corpus"
+for target, seeds in SEEDS.items():
+    folder = root / target
+    folder.mkdir(parents=True, exist_ok=True)
+    for stale in folder.iterdir():
+        stale.unlink()
+    for name, data in seeds.items():
+        (folder / name).write_bytes(data)
