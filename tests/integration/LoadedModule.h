@@ -19,7 +19,9 @@ class LoadedModule {
 public:
     explicit LoadedModule(const std::filesystem::path& file)
     {
-        handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+        // Kept mapped after dlclose, as hosts keep modules: the module's static C++ runtime
+        // holds buffers for the life of the process, which unloading would turn into leaks.
+        handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
         if (handle == nullptr)
             throw std::runtime_error(std::string("dlopen failed: ") + dlerror());
     }

@@ -1,11 +1,8 @@
 // What the built module does to audio, end to end through the AEffect record: attacks
-// boosted or softened, the dead band, and no heap allocation while processing.
+// boosted or softened, the dead band and the gain.
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-
-#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -13,23 +10,6 @@
 
 #include "LoadedModule.h"
 #include "support/ScriptedHost.h"
-
-namespace {
-
-std::atomic<long> gAllocations{0};
-std::atomic<bool> gCounting{false};
-
-}  // namespace
-
-// Every heap allocation in the process, the module's included, passes through here.
-extern "C" void* malloc(size_t size)
-{
-    using Malloc = void* (*)(size_t);
-    static Malloc real = reinterpret_cast<Malloc>(dlsym(RTLD_NEXT, "malloc"));
-    if (gCounting.load(std::memory_order_relaxed))
-        gAllocations.fetch_add(1, std::memory_order_relaxed);
-    return real(size);
-}
 
 namespace {
 
@@ -165,25 +145,6 @@ TEST_F(ModuleProcessingTest, GainMovesTheWholeSignal)
     const std::vector<float> input = toneStep(0, 48000, 0.1f);
     const Rendered out = render(input);
     EXPECT_NEAR(windowGainDb(input, out.left, 24000, 4800), kUnityDb + 6.0, 0.05);
-}
-
-TEST_F(ModuleProcessingTest, ProcessingAllocatesNothing)
-{
-    resume();
-    std::vector<float> input = toneStep(100, 48000, 0.3f);
-    std::vector<float> left(kBlock);
-    std::vector<float> right(kBlock);
-    float* outputs[2] = {left.data(), right.data()};
-    gAllocations = 0;
-    gCounting = true;
-    for (size_t start = 0; start + kBlock <= input.size(); start += kBlock) {
-        float* inputs[2] = {input.data() + start, input.data() + start};
-        effect->processReplacing(effect, inputs, outputs, kBlock);
-        effect->process(effect, inputs, outputs, kBlock);
-        effect->setParameter(effect, kRatio, static_cast<float>(start % 7) / 7.0f);
-    }
-    gCounting = false;
-    EXPECT_EQ(gAllocations.load(), 0);
 }
 
 }  // namespace

@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -69,7 +72,13 @@ TEST_F(ModuleTest, ExportsOnlyTheThreeEntryPoints)
         EXPECT_EQ(effect->magic, kEffectMagic) << name;
         finish(effect);
     }
-    EXPECT_EQ(module->entry("_ZNSt9exceptionD2Ev"), nullptr) << "the C++ runtime stays private";
+    // The C++ runtime stays private. A sanitizer build's module depends on the shared
+    // runtime, which the lookup may then find: it must not come from the module file.
+    if (void* runtime = reinterpret_cast<void*>(module->entry("_ZNSt9exceptionD2Ev"))) {
+        Dl_info info{};
+        ASSERT_NE(dladdr(runtime, &info), 0);
+        EXPECT_NE(std::filesystem::path(info.dli_fname).filename(), "Edgeform.so") << "the C++ runtime stays private";
+    }
     EXPECT_EQ(module->entry("CEdgeformEffect"), nullptr);
 }
 
