@@ -7,6 +7,7 @@
 
 #include "CommonPluginCode/CCorvelAudioEffectX.h"
 #include "CommonPluginCode/ChunkByteOrder.h"
+#include "platform/FileSystem.h"
 #include "platform/MessageBox.h"
 
 namespace {
@@ -251,7 +252,7 @@ bool CCorvelAudioEffectX::savePresetFile(const char* path, char* error)
     bool written = writeFile(transferBuffer.data(), static_cast<size_t>(programChunkSize));
     written = std::fflush(presetFile) == 0 && written;
     written = closeFile() && written;
-    if (!written || std::rename(temporary.c_str(), target.c_str()) != 0) {
+    if (!written || !platform::replaceFile(temporary.c_str(), target.c_str())) {
         std::remove(temporary.c_str());
         setError(error, "Unable to write to preset file");
         return false;

@@ -22,13 +22,9 @@ EDGEFORM_EXPORT AEffect* VSTPluginMain(audioMasterCallback audioMaster)
     }
 }
 
-// The legacy name "main" cannot be a C++ function of this signature, so the symbol
-// is bound through an assembler name.
-EDGEFORM_EXPORT AEffect* vstLegacyMain(audioMasterCallback audioMaster) __asm__("main");
-EDGEFORM_EXPORT AEffect* vstLegacyMain(audioMasterCallback audioMaster)
-{
-    return VSTPluginMain(audioMaster);
-}
+// The legacy name "main" cannot be a C++ function of this signature. The build binds
+// it to VSTPluginMain: an assembler name on ELF systems (EdgeformLegacyMainElf.cpp), a
+// second export name on Windows (EdgeformExports.def).
 
 EDGEFORM_EXPORT AEffect* MAIN(audioMasterCallback audioMaster)
 {

@@ -17,7 +17,20 @@ packages=(
   qtractor          # real host: its plug-in scanner checks the module
   libsndfile1-dev   # batch tool: WAV, AIFF, FLAC and Ogg files
   libcairo2-dev     # batch tool: plots
+  g++-mingw-w64-i686  # 32-bit Windows cross build (posix thread model compilers)
+  wine              # runs the Windows test suite
+  wine32:i386       # 32-bit wine
 )
+
+# wine32 is an i386 package: the architecture must be known before it can be installed.
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  sudo_arch=""
+  if [ "$(id -u)" -ne 0 ]; then
+    sudo_arch="sudo"
+  fi
+  echo "setup: adding the i386 architecture"
+  $sudo_arch dpkg --add-architecture i386
+fi
 
 missing=()
 for package in "${packages[@]}"; do

@@ -35,4 +35,7 @@ echo "== ThreadSanitizer (threading tests)"
 TSAN_OPTIONS=halt_on_error=1 \
   run_suite build/tsan "-L threading" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DEDGEFORM_TSAN=ON -DEDGEFORM_BUILD_BENCHMARKS=OFF
 
+echo "== 32-bit Windows build under wine"
+bash "$root/scripts/test-win32.sh"
+
 echo "== all tests passed"

@@ -11,6 +11,7 @@
 #include <iterator>
 #include <limits>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,17 @@ void writeFileBytes(const fs::path& path, const Bytes& bytes)
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
+/// A new, empty folder under the system's temporary folder.
+fs::path makeScratchFolder()
+{
+    std::random_device entropy;
+    while (true) {
+        const fs::path candidate = fs::temp_directory_path() / ("edgeform-state-" + std::to_string(entropy()));
+        if (fs::create_directory(candidate))
+            return candidate;
+    }
+}
+
 const std::vector<float> kSetting = {1.0f, 0.75f, 0.625f, 0.25f, 0.875f, 0.125f, 0.5f, 0.375f, 0.0625f};
 
 class StateTest : public ::testing::Test {
@@ -81,8 +93,7 @@ protected:
     void SetUp() override
     {
         platform::stubReset();
-        char pattern[] = "/tmp/edgeform-state-XXXXXX";
-        folder = mkdtemp(pattern);
+        folder = makeScratchFolder();
         effect = std::make_unique<CEdgeformEffect>(&ScriptedHost::callback);
         effect->open();
     }
@@ -335,7 +346,7 @@ TEST_F(StateTest, PresetFileRoundTripNamesTheProgramAfterTheFile)
     effect->setDitherEnabled(true);
     const fs::path file = folder / "Punchy Drums.kpt";
     char error[40] = "untouched";
-    ASSERT_TRUE(effect->savePresetFile(file.c_str(), error));
+    ASSERT_TRUE(effect->savePresetFile(file.string().c_str(), error));
     EXPECT_STREQ(error, "untouched");
     EXPECT_EQ(programName(), "Punchy Drums");
     EXPECT_EQ(readFileBytes(file), programChunk("Punchy Drums", kSetting, false));
@@ -343,7 +354,7 @@ TEST_F(StateTest, PresetFileRoundTripNamesTheProgramAfterTheFile)
 
     CEdgeformEffect fresh(&ScriptedHost::callback);
     fresh.open();
-    ASSERT_TRUE(fresh.loadPresetFile(file.c_str(), error));
+    ASSERT_TRUE(fresh.loadPresetFile(file.string().c_str(), error));
     char name[64];
     fresh.getProgramName(name);
     EXPECT_STREQ(name, "Punchy Drums");
@@ -360,7 +371,7 @@ TEST_F(StateTest, PresetWrittenElsewhereLoadsIdentically)
     EXPECT_EQ(values(), kSetting);
     EXPECT_TRUE(effect->getDitherMenuState());
     const fs::path copy = folder / "Tight Snare.kpt";
-    ASSERT_TRUE(effect->savePresetFile(copy.c_str(), error));
+    ASSERT_TRUE(effect->savePresetFile(copy.string().c_str(), error));
     EXPECT_EQ(readFileBytes(copy), readFileBytes(EDGEFORM_FIXTURES "/Tight Snare.kpt"));
 }
 
@@ -375,7 +386,7 @@ TEST_F(StateTest, PresetNameComesFromThePath)
                          Case{"Old.kpt folder/Kick.kpt", "Old"}, Case{"Plain", "Plain"}}) {
         const fs::path file = folder / c.relative;
         char error[40];
-        ASSERT_TRUE(effect->savePresetFile(file.c_str(), error)) << c.relative;
+        ASSERT_TRUE(effect->savePresetFile(file.string().c_str(), error)) << c.relative;
         EXPECT_EQ(programName(), c.name) << c.relative;
     }
 }
@@ -393,7 +404,7 @@ TEST_F(StateTest, PresetFileErrorsSayWhatWentWrong)
                          Case{"empty.kpt", "Unable to read preset file"},
                          Case{"foreign.kpt", "Unable to load incompatible preset data"}}) {
         char error[40] = {};
-        EXPECT_FALSE(effect->loadPresetFile((folder / c.file).c_str(), error)) << c.file;
+        EXPECT_FALSE(effect->loadPresetFile((folder / c.file).string().c_str(), error)) << c.file;
         EXPECT_STREQ(error, c.message) << c.file;
         EXPECT_EQ(values(), before) << c.file;
         EXPECT_EQ(programName(), "Default 1") << c.file;
@@ -402,11 +413,12 @@ TEST_F(StateTest, PresetFileErrorsSayWhatWentWrong)
 
 TEST_F(StateTest, UnwritableFolderKeepsTheProgramName)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root writes into any folder";
     fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+    writeFileBytes(folder / "probe", {1});
+    if (fs::exists(folder / "probe"))
+        GTEST_SKIP() << "this user writes into read-only folders (root; Windows ignores the flag on folders)";
     char error[40] = {};
-    EXPECT_FALSE(effect->savePresetFile((folder / "New.kpt").c_str(), error));
+    EXPECT_FALSE(effect->savePresetFile((folder / "New.kpt").string().c_str(), error));
     EXPECT_STREQ(error, "Unable to open preset file");
     EXPECT_EQ(programName(), "Default 1");
 }
@@ -416,7 +428,7 @@ TEST_F(StateTest, SaveWhereNoFileCanBeCreatedKeepsTheProgramName)
     writeFileBytes(folder / "a file", {1, 2, 3});
     for (const char* relative : {"no such folder/New.kpt", "a file/New.kpt"}) {
         char error[40] = {};
-        EXPECT_FALSE(effect->savePresetFile((folder / relative).c_str(), error)) << relative;
+        EXPECT_FALSE(effect->savePresetFile((folder / relative).string().c_str(), error)) << relative;
         EXPECT_STREQ(error, "Unable to open preset file") << relative;
         EXPECT_EQ(programName(), "Default 1") << relative;
     }
@@ -437,17 +449,29 @@ TEST_F(StateTest, FailedOverwriteKeepsTheOldPreset)
 {
     const fs::path file = folder / "Keep Me.kpt";
     char error[40] = {};
-    ASSERT_TRUE(effect->savePresetFile(file.c_str(), error));
+    ASSERT_TRUE(effect->savePresetFile(file.string().c_str(), error));
     const Bytes old = readFileBytes(file);
 
     FullDiskEffect full;
     full.open();
     full.setParameter(edgeform::kGain, 0.1f);
-    EXPECT_FALSE(full.savePresetFile(file.c_str(), error));
+    EXPECT_FALSE(full.savePresetFile(file.string().c_str(), error));
     EXPECT_STREQ(error, "Unable to write to preset file");
     EXPECT_EQ(readFileBytes(file), old);
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1)
         << "no partial file is left behind";
+}
+
+TEST_F(StateTest, SavingOverAnExistingPresetReplacesIt)
+{
+    const fs::path file = folder / "Twice.kpt";
+    writeFileBytes(file, programChunk("Twice", std::vector<float>(kSetting.size(), 0.0f)));
+    for (int32_t i = 0; i < edgeform::kEdgeformParameterCount; ++i)
+        effect->setParameter(i, kSetting[static_cast<size_t>(i)]);
+    char error[40] = {};
+    ASSERT_TRUE(effect->savePresetFile(file.string().c_str(), error)) << error;
+    EXPECT_EQ(readFileBytes(file), programChunk("Twice", kSetting));
+    EXPECT_FALSE(fs::exists(folder / "Twice.kpt.saving"));
 }
 
 TEST_F(StateTest, DeleteRemovesTheFile)
@@ -455,9 +479,9 @@ TEST_F(StateTest, DeleteRemovesTheFile)
     const fs::path file = folder / "Gone.kpt";
     writeFileBytes(file, programChunk("Gone", kSetting));
     char error[40];
-    effect->deletePresetFile(file.c_str(), error);
+    effect->deletePresetFile(file.string().c_str(), error);
     EXPECT_FALSE(fs::exists(file));
-    effect->deletePresetFile(file.c_str(), error);
+    effect->deletePresetFile(file.string().c_str(), error);
 }
 
 }  // namespace

@@ -1,0 +1,42 @@
+// Writes this build's reference results into a folder:
+//   edgeform_cross_build_writer <folder>
+// block.f32 (the processed reference block), program.chunk and bank.chunk (the state
+// as handed to a host) and Cross.kpt (the current program saved as a preset file).
+// The results of the Linux and the Windows build are kept in tests/fixtures/cross-build.
+
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "CrossBuildReference.h"
+#include "effect/CEdgeformEffect.h"
+#include "support/ScriptedHost.h"
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
+        return 2;
+    }
+    namespace fs = std::filesystem;
+    const fs::path folder = argv[1];
+    std::error_code error;
+    fs::create_directories(folder, error);
+
+    testing_host::ScriptedHost host;
+    CEdgeformEffect effect(&testing_host::ScriptedHost::callback);
+    effect.open();
+    cross_build::applyReferenceState(effect);
+    bool ok = cross_build::writeBytes(folder / cross_build::kBlockFile,
+                                      cross_build::samplesToBytes(cross_build::renderReferenceBlock()));
+    ok = cross_build::writeBytes(folder / cross_build::kProgramFile, cross_build::programChunk(effect)) && ok;
+    ok = cross_build::writeBytes(folder / cross_build::kBankFile, cross_build::bankChunk(effect)) && ok;
+    // Saving names the current program after the file, so it comes last.
+    char message[64] = {};
+    ok = effect.savePresetFile((folder / cross_build::kPresetFile).string().c_str(), message) && ok;
+    if (!ok) {
+        std::fprintf(stderr, "could not write the results into %s %s\n", folder.string().c_str(), message);
+        return 1;
+    }
+    return 0;
+}
