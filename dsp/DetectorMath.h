@@ -35,21 +35,26 @@ constexpr double kSaturatorScale = 0.994276547;
 /// taken as silence.
 constexpr double kLargestFinite = 1.7976931348623157e308;
 
+// The formulas below are templates over the value kind V: a plain double, or a DoublePack
+// whose lanes each get exactly the result the double version gives. minOf(a, b) is
+// `a < b ? a : b` and maxOf(a, b) is `a > b ? a : b` in both.
+
 /// Input sample as the detector takes it: non-finite samples become 0.0, then an exact zero
 /// becomes `epsilon` so that silence never reaches the filters as a true zero.
-inline double guardInput(double x, double epsilon)
+template <typename V>
+EDGEFORM_INLINE V guardInput(V x, V epsilon)
 {
-    const double finite = std::fabs(x) <= kLargestFinite ? x : 0.0;
-    return finite == 0.0 ? epsilon : finite;
+    const V finite = select(absOf(x) <= splat<V>(kLargestFinite), x, splat<V>(0.0));
+    return select(finite == splat<V>(0.0), epsilon, finite);
 }
 
 /// Detector level of a linked peak: |p| limited to 1.0 (NaN counts as 1.0), in level units.
 /// A zero peak gives minus infinity, which every later step tolerates.
-inline double detectorLevel(double peak)
+template <typename V>
+EDGEFORM_INLINE V detectorLevel(V peak)
 {
-    const double a = std::fabs(peak);
-    const double limited = a < 1.0 ? a : 1.0;
-    return fastLog10(limited) * kLevelScale;
+    const V limited = minOf(absOf(peak), splat<V>(1.0));
+    return fastLog10(limited) * splat<V>(kLevelScale);
 }
 
 /// One step of an envelope follower with state `state`, target `target`, attack fraction
@@ -57,67 +62,87 @@ inline double detectorLevel(double peak)
 /// by `attack` times the distance and never passes the target; falling, by `release` times
 /// the excess and never below the target. Every step adds kDenormalOffset, so a follower
 /// sitting on its target rises by that much.
-inline double followEnvelope(double state, double target, double attack, double release)
+template <typename V>
+EDGEFORM_INLINE V followEnvelope(V state, V target, V attack, V release)
 {
-    const double excess = state - target;
-    const double down = excess > 0.0 ? excess : 0.0;
-    const double shortfall = target - state;
-    const double up = shortfall > 0.0 ? shortfall : 0.0;
-    double falling = state + release * down + kDenormalOffset;
-    falling = falling > target ? falling : target;
-    const double rising = state + attack * up + kDenormalOffset;
-    return rising < falling ? rising : falling;
+    const V down = maxOf(state - target, splat<V>(0.0));
+    const V up = maxOf(target - state, splat<V>(0.0));
+    const V falling = maxOf(state + release * down + splat<V>(kDenormalOffset), target);
+    const V rising = state + attack * up + splat<V>(kDenormalOffset);
+    return minOf(rising, falling);
 }
 
 /// Follower difference less the dead band: difference - deadBand above the band,
 /// difference + deadBand below it, 0 inside.
-inline double applyDeadBand(double difference, double deadBand)
+template <typename V>
+EDGEFORM_INLINE V applyDeadBand(V difference, V deadBand)
 {
-    const double lower = -deadBand < difference ? -deadBand : difference;
-    const double upper = difference < deadBand ? deadBand : difference;
+    const V lower = minOf(splat<V>(0.0) - deadBand, difference);
+    const V upper = maxOf(deadBand, difference);
     return lower + upper;
 }
 
 /// Linear gain for a gain change G in level units: 2^((G - 0.125) * 32), capped at 1.0
 /// (NaN gives 1.0). G = 0 gives 1/16.
-inline double gainFromChange(double change)
+template <typename V>
+EDGEFORM_INLINE V gainFromChange(V change)
 {
-    const double exponent = (change - kMaxGainChange) * kGainExponentScale;
-    // x < 0 keeps the cap (and maps NaN to 2^0 = 1); the lower clamp keeps fastExp2 in range.
-    const double capped = exponent < 0.0 ? exponent : 0.0;
-    const double clamped = capped > kMinGainExponent ? capped : kMinGainExponent;
-    const double gain = fastExp2(clamped);
-    return gain < 1.0 ? gain : 1.0;
+    const V exponent = (change - splat<V>(kMaxGainChange)) * splat<V>(kGainExponentScale);
+    // The cap at 0 also maps NaN to 2^0 = 1; the lower clamp keeps fastExp2 in range.
+    const V clamped = maxOf(minOf(exponent, splat<V>(0.0)), splat<V>(kMinGainExponent));
+    return minOf(fastExp2(clamped), splat<V>(1.0));
 }
 
 /// `value` limited to [-1, 1].
-inline double limitUnit(double value)
+template <typename V>
+EDGEFORM_INLINE V limitUnit(V value)
 {
-    const double above = value > -1.0 ? value : -1.0;
-    return above < 1.0 ? above : 1.0;
+    return minOf(maxOf(value, splat<V>(-1.0)), splat<V>(1.0));
 }
 
 /// Output stage with the saturator off: a plain hard clip of 2 * o.
-inline double hardClip(double gained) { return limitUnit(2.0 * gained); }
-
-/// Output stage with the saturator on: a parabolic soft overdrive of the clipped input,
-/// blended with the clean input by `overdrive` (0..1), both scaled by kSaturatorScale, times
-/// 2, limited to [-1, 1]. The clean part uses the unclipped input.
-inline double softSaturate(double gained, double overdrive)
+template <typename V>
+EDGEFORM_INLINE V hardClip(V gained)
 {
-    const double y = limitUnit(gained);
-    const double shaping = 0.45 * std::fabs(y) * 2.0 + 0.55;
-    const double h = shaping < 1.0 ? shaping : 1.0;
-    const double w = h * y;
-    const double saturated = 2.0 * w * (1.0 - std::fabs(w));
-    return limitUnit(2.0 * (saturated * kSaturatorScale * overdrive
-                            + (1.0 - overdrive) * kSaturatorScale * gained));
+    return limitUnit(splat<V>(2.0) * gained);
 }
 
-/// The saturator: soft overdrive when `active`, otherwise the hard clip.
+/// Mix factors of the soft overdrive for a mix amount `overdrive` (0..1): the saturated and
+/// the clean part are each scaled by kSaturatorScale and the blend by 2, so
+/// wet = 2 * kSaturatorScale * overdrive and dry = 2 * kSaturatorScale * (1 - overdrive).
+/// They depend on the smoothed amount alone, so the engine computes them once per frame for
+/// both channels.
+template <typename V>
+EDGEFORM_INLINE V saturatorWet(V overdrive)
+{
+    return splat<V>(2.0 * kSaturatorScale) * overdrive;
+}
+template <typename V>
+EDGEFORM_INLINE V saturatorDry(V overdrive)
+{
+    return splat<V>(2.0 * kSaturatorScale) * (splat<V>(1.0) - overdrive);
+}
+
+/// Output stage with the saturator on: a parabolic soft overdrive of the clipped input,
+/// blended with the clean input by the mix factors `wet` and `dry` (saturatorWet and
+/// saturatorDry of the amount), limited to [-1, 1]. The clean part uses the unclipped
+/// input.
+template <typename V>
+EDGEFORM_INLINE V softSaturate(V gained, V wet, V dry)
+{
+    const V y = limitUnit(gained);
+    // 0.45 * |y| * 2 + 0.55, limited to 1; doubling is exact, so the factor 0.9 rounds alike.
+    const V h = minOf(splat<V>(0.45 * 2.0) * absOf(y) + splat<V>(0.55), splat<V>(1.0));
+    const V w = h * y;
+    const V saturated = splat<V>(2.0) * w * (splat<V>(1.0) - absOf(w));
+    return limitUnit(saturated * wet + gained * dry);
+}
+
+/// The saturator for a mix amount `overdrive` (0..1): soft overdrive when `active`,
+/// otherwise the hard clip.
 inline double saturate(double gained, bool active, double overdrive)
 {
-    return active ? softSaturate(gained, overdrive) : hardClip(gained);
+    return active ? softSaturate(gained, saturatorWet(overdrive), saturatorDry(overdrive)) : hardClip(gained);
 }
 
 } // namespace dsp

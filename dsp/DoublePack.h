@@ -5,6 +5,12 @@
 #include <cstdint>
 #include <cstring>
 
+/// The formulas and pack operations are small and called in the engine's innermost loops:
+/// they are always inlined, so that a pack stays in registers instead of being passed
+/// through memory.
+#define EDGEFORM_INLINE inline __attribute__((always_inline))
+#define EDGEFORM_INLINE_LAMBDA __attribute__((always_inline))
+
 namespace dsp {
 
 /// K independent SSE2 registers of two doubles each, handled as one value of 2 * K lanes.
@@ -59,7 +65,7 @@ struct PackBits {
 
 #define EDGEFORM_PACK_BINARY(name, expression)                                                      \
     template <int K>                                                                               \
-    inline DoublePack<K> name(DoublePack<K> a, DoublePack<K> b)                                    \
+    EDGEFORM_INLINE DoublePack<K> name(DoublePack<K> a, DoublePack<K> b)                                    \
     {                                                                                              \
         DoublePack<K> r;                                                                           \
         for (int k = 0; k < K; ++k) {                                                              \
@@ -78,7 +84,7 @@ EDGEFORM_PACK_BINARY(maxOf, _mm_max_pd)
 
 #define EDGEFORM_PACK_COMPARE(name, expression)                                                     \
     template <int K>                                                                               \
-    inline PackMask<K> name(DoublePack<K> a, DoublePack<K> b)                                      \
+    EDGEFORM_INLINE PackMask<K> name(DoublePack<K> a, DoublePack<K> b)                                      \
     {                                                                                              \
         PackMask<K> r;                                                                             \
         for (int k = 0; k < K; ++k) {                                                              \
@@ -93,14 +99,16 @@ EDGEFORM_PACK_COMPARE(operator<=, _mm_cmple_pd)
 EDGEFORM_PACK_COMPARE(operator==, _mm_cmpeq_pd)
 #undef EDGEFORM_PACK_COMPARE
 
-/// `a < b ? a : b` per lane.
-inline double minOf(double a, double b) { return a < b ? a : b; }
-/// `a > b ? a : b` per lane.
-inline double maxOf(double a, double b) { return a > b ? a : b; }
+/// `a < b ? a : b`. Written with the SSE2 instruction of exactly these semantics: left to
+/// itself the compiler turns such selects into branches or general-register moves, which
+/// lengthen the followers' recurrence.
+EDGEFORM_INLINE double minOf(double a, double b) { return _mm_cvtsd_f64(_mm_min_sd(_mm_set_sd(a), _mm_set_sd(b))); }
+/// `a > b ? a : b` (see minOf).
+EDGEFORM_INLINE double maxOf(double a, double b) { return _mm_cvtsd_f64(_mm_max_sd(_mm_set_sd(a), _mm_set_sd(b))); }
 
 /// Lanes of `whenTrue` where `mask` holds, else of `whenFalse`.
 template <int K>
-inline DoublePack<K> select(PackMask<K> mask, DoublePack<K> whenTrue, DoublePack<K> whenFalse)
+EDGEFORM_INLINE DoublePack<K> select(PackMask<K> mask, DoublePack<K> whenTrue, DoublePack<K> whenFalse)
 {
     DoublePack<K> r;
     for (int k = 0; k < K; ++k) {
@@ -108,11 +116,11 @@ inline DoublePack<K> select(PackMask<K> mask, DoublePack<K> whenTrue, DoublePack
     }
     return r;
 }
-inline double select(bool mask, double whenTrue, double whenFalse) { return mask ? whenTrue : whenFalse; }
+EDGEFORM_INLINE double select(bool mask, double whenTrue, double whenFalse) { return mask ? whenTrue : whenFalse; }
 
 /// |x| per lane (clears the sign bit).
 template <int K>
-inline DoublePack<K> absOf(DoublePack<K> a)
+EDGEFORM_INLINE DoublePack<K> absOf(DoublePack<K> a)
 {
     const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFF));
     DoublePack<K> r;
@@ -121,7 +129,7 @@ inline DoublePack<K> absOf(DoublePack<K> a)
     }
     return r;
 }
-inline double absOf(double a)
+EDGEFORM_INLINE double absOf(double a)
 {
     std::uint64_t bits;
     std::memcpy(&bits, &a, sizeof bits);
@@ -130,21 +138,95 @@ inline double absOf(double a)
     return a;
 }
 
+/// kLanes (or one) consecutive doubles from `source` as either value kind.
+template <typename V>
+EDGEFORM_INLINE V loadAs(const double* source)
+{
+    return V::load(source);
+}
+template <>
+EDGEFORM_INLINE double loadAs<double>(const double* source)
+{
+    return *source;
+}
+template <int K>
+EDGEFORM_INLINE void storeTo(DoublePack<K> value, double* destination)
+{
+    value.store(destination);
+}
+EDGEFORM_INLINE void storeTo(double value, double* destination) { *destination = value; }
+
+/// Calls body(i, V{}) for packs of DoublePack<K>::kLanes values from i = from while they
+/// fit below `count`, then with V = double for the remaining values one at a time. `body` is
+/// written once, as a template over the value kind, so both paths run the same formula.
+template <int K, typename Body>
+EDGEFORM_INLINE void forEachLane(int from, int count, Body&& body)
+{
+    constexpr int kLanes = DoublePack<K>::kLanes;
+    int i = from;
+    for (; i + kLanes <= count; i += kLanes) {
+        body(i, DoublePack<K>{});
+    }
+    for (; i < count; ++i) {
+        body(i, 0.0);
+    }
+}
+
+/// `value` at even and -`value` at odd sample positions, for the lanes from position
+/// `first`. Packs always start at an even position.
+template <typename V>
+EDGEFORM_INLINE V alternatingFrom(double value, [[maybe_unused]] int first)
+{
+    double pattern[V::kLanes];
+    for (int k = 0; k < V::kLanes; ++k) {
+        pattern[k] = k % 2 == 0 ? value : -value;
+    }
+    return V::load(pattern);
+}
+template <>
+EDGEFORM_INLINE double alternatingFrom<double>(double value, int first)
+{
+    return first % 2 == 0 ? value : -value;
+}
+
+/// The largest of `start` and values[0..count), by `a > b ? a : b` (so NaN values are
+/// skipped unless `start` is NaN).
+template <int K>
+EDGEFORM_INLINE double largestOf(const double* values, int count, double start)
+{
+    constexpr int kLanes = DoublePack<K>::kLanes;
+    DoublePack<K> lanes = DoublePack<K>::splat(start);
+    int i = 0;
+    for (; i + kLanes <= count; i += kLanes) {
+        lanes = maxOf(DoublePack<K>::load(values + i), lanes);
+    }
+    double result = start;
+    double spread[kLanes];
+    lanes.store(spread);
+    for (double lane : spread) {
+        result = maxOf(lane, result);
+    }
+    for (; i < count; ++i) {
+        result = maxOf(values[i], result);
+    }
+    return result;
+}
+
 /// Same-width splat for either value kind.
 template <typename V>
-inline V splat(double value)
+EDGEFORM_INLINE V splat(double value)
 {
     return V::splat(value);
 }
 template <>
-inline double splat<double>(double value)
+EDGEFORM_INLINE double splat<double>(double value)
 {
     return value;
 }
 
 /// Bit patterns of the lanes.
 template <int K>
-inline PackBits<K> bitsOf(DoublePack<K> a)
+EDGEFORM_INLINE PackBits<K> bitsOf(DoublePack<K> a)
 {
     PackBits<K> r;
     for (int k = 0; k < K; ++k) {
@@ -152,7 +234,7 @@ inline PackBits<K> bitsOf(DoublePack<K> a)
     }
     return r;
 }
-inline std::uint64_t bitsOf(double a)
+EDGEFORM_INLINE std::uint64_t bitsOf(double a)
 {
     std::uint64_t bits;
     std::memcpy(&bits, &a, sizeof bits);
@@ -161,7 +243,7 @@ inline std::uint64_t bitsOf(double a)
 
 /// Lanes with the given bit patterns.
 template <int K>
-inline DoublePack<K> fromBits(PackBits<K> a)
+EDGEFORM_INLINE DoublePack<K> fromBits(PackBits<K> a)
 {
     DoublePack<K> r;
     for (int k = 0; k < K; ++k) {
@@ -169,7 +251,7 @@ inline DoublePack<K> fromBits(PackBits<K> a)
     }
     return r;
 }
-inline double fromBits(std::uint64_t bits)
+EDGEFORM_INLINE double fromBits(std::uint64_t bits)
 {
     double a;
     std::memcpy(&a, &bits, sizeof a);
@@ -177,7 +259,7 @@ inline double fromBits(std::uint64_t bits)
 }
 
 template <int K>
-inline PackBits<K> addBits(PackBits<K> a, std::uint64_t b)
+EDGEFORM_INLINE PackBits<K> addBits(PackBits<K> a, std::uint64_t b)
 {
     const __m128i constant = _mm_set1_epi64x(static_cast<long long>(b));
     PackBits<K> r;
@@ -186,10 +268,10 @@ inline PackBits<K> addBits(PackBits<K> a, std::uint64_t b)
     }
     return r;
 }
-inline std::uint64_t addBits(std::uint64_t a, std::uint64_t b) { return a + b; }
+EDGEFORM_INLINE std::uint64_t addBits(std::uint64_t a, std::uint64_t b) { return a + b; }
 
 template <int K>
-inline PackBits<K> subtractBits(PackBits<K> a, PackBits<K> b)
+EDGEFORM_INLINE PackBits<K> subtractBits(PackBits<K> a, PackBits<K> b)
 {
     PackBits<K> r;
     for (int k = 0; k < K; ++k) {
@@ -197,10 +279,10 @@ inline PackBits<K> subtractBits(PackBits<K> a, PackBits<K> b)
     }
     return r;
 }
-inline std::uint64_t subtractBits(std::uint64_t a, std::uint64_t b) { return a - b; }
+EDGEFORM_INLINE std::uint64_t subtractBits(std::uint64_t a, std::uint64_t b) { return a - b; }
 
 template <int K>
-inline PackBits<K> orBits(PackBits<K> a, std::uint64_t b)
+EDGEFORM_INLINE PackBits<K> orBits(PackBits<K> a, std::uint64_t b)
 {
     const __m128i constant = _mm_set1_epi64x(static_cast<long long>(b));
     PackBits<K> r;
@@ -209,11 +291,11 @@ inline PackBits<K> orBits(PackBits<K> a, std::uint64_t b)
     }
     return r;
 }
-inline std::uint64_t orBits(std::uint64_t a, std::uint64_t b) { return a | b; }
+EDGEFORM_INLINE std::uint64_t orBits(std::uint64_t a, std::uint64_t b) { return a | b; }
 
 /// Logical shifts of each 64-bit lane by the exponent field offset (52 bits).
 template <int K>
-inline PackBits<K> shiftRight52(PackBits<K> a)
+EDGEFORM_INLINE PackBits<K> shiftRight52(PackBits<K> a)
 {
     PackBits<K> r;
     for (int k = 0; k < K; ++k) {
@@ -221,10 +303,10 @@ inline PackBits<K> shiftRight52(PackBits<K> a)
     }
     return r;
 }
-inline std::uint64_t shiftRight52(std::uint64_t a) { return a >> 52; }
+EDGEFORM_INLINE std::uint64_t shiftRight52(std::uint64_t a) { return a >> 52; }
 
 template <int K>
-inline PackBits<K> shiftLeft52(PackBits<K> a)
+EDGEFORM_INLINE PackBits<K> shiftLeft52(PackBits<K> a)
 {
     PackBits<K> r;
     for (int k = 0; k < K; ++k) {
@@ -232,6 +314,6 @@ inline PackBits<K> shiftLeft52(PackBits<K> a)
     }
     return r;
 }
-inline std::uint64_t shiftLeft52(std::uint64_t a) { return a << 52; }
+EDGEFORM_INLINE std::uint64_t shiftLeft52(std::uint64_t a) { return a << 52; }
 
 } // namespace dsp

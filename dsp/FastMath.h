@@ -1,30 +1,17 @@
 #pragma once
 
+#include "dsp/DoublePack.h"
+
 #include <cstdint>
-#include <cstring>
 #include <limits>
 
 namespace dsp {
 
-/// Branch-free log10 and exp2 written so that the compiler vectorises a loop of calls
-/// (integer bit work, selects and a polynomial; no table look-ups). Pure functions, any
-/// thread.
+/// Branch-free log10 and exp2 (integer bit work, selects and a polynomial; no table
+/// look-ups), written once as templates that run on a plain double or on a DoublePack of
+/// SSE2 registers; lane for lane both give the same results. Pure functions, any thread.
 
 namespace fastmath_detail {
-
-inline std::uint64_t bitsOf(double value)
-{
-    std::uint64_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
-
-inline double fromBits(std::uint64_t bits)
-{
-    double value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
 
 constexpr std::uint64_t kExponentOne = std::uint64_t{1023} << 52;
 // Moves the mantissa split point from 1.0 to sqrt(0.5): adding this to the bits of x makes
@@ -60,57 +47,64 @@ constexpr double kLn2 = 0.6931471805599453;
 
 /// log10(x) for x >= 0, within about one unit in the last place of std::log10 over the
 /// whole positive range (subnormals included); 0 gives minus infinity. Negative and NaN
-/// arguments give unspecified finite or NaN values.
-inline double fastLog10(double x)
+/// arguments give unspecified finite or NaN values. V is double or a DoublePack.
+template <typename V>
+EDGEFORM_INLINE V fastLog10(V x)
 {
     using namespace fastmath_detail;
-    const bool subnormal = x < kSmallestNormal;
-    const double normal = subnormal ? x * kSubnormalScale : x;
-    const std::uint64_t bits = bitsOf(normal);
-    const std::uint64_t exponentField = (bits + kSplitShift) >> 52;
+    const auto subnormal = x < splat<V>(kSmallestNormal);
+    const V normal = select(subnormal, x * splat<V>(kSubnormalScale), x);
+    const auto bits = bitsOf(normal);
+    const auto exponentField = shiftRight52(addBits(bits, kSplitShift));
     // mantissa in [sqrt(0.5), sqrt(2)), exponent k with normal = mantissa * 2^k
-    const double mantissa = fromBits(bits - (exponentField << 52) + kExponentOne);
-    const double k = (fromBits(kTwo52Bits | exponentField) - (kTwo52 + 1023.0))
-                     - (subnormal ? kSubnormalScaleLog2 : 0.0);
+    const V mantissa = fromBits(addBits(subtractBits(bits, shiftLeft52(exponentField)), kExponentOne));
+    const V k = (fromBits(orBits(exponentField, kTwo52Bits)) - splat<V>(kTwo52 + 1023.0))
+                - select(subnormal, splat<V>(kSubnormalScaleLog2), splat<V>(0.0));
 
-    const double f = mantissa - 1.0;
-    const double s = f / (2.0 + f);
-    const double z = s * s;
-    const double w = z * z;
-    const double evenTerms = w * (kLog2 + w * (kLog4 + w * kLog6));
-    const double oddTerms = z * (kLog1 + w * (kLog3 + w * (kLog5 + w * kLog7)));
-    const double halfSquare = 0.5 * f * f;
-    const double logMantissa = f - (halfSquare - s * (halfSquare + (oddTerms + evenTerms)));
-    const double result = k * kLog10Of2High + (k * kLog10Of2Low + kLog10OfE * logMantissa);
-    return x > 0.0 ? result : -std::numeric_limits<double>::infinity();
+    const V f = mantissa - splat<V>(1.0);
+    const V s = f / (splat<V>(2.0) + f);
+    const V z = s * s;
+    const V w = z * z;
+    // z * (kLog1 + kLog2 z + ... + kLog7 z^6) in Estrin's scheme (see fastExp2).
+    const V q01 = splat<V>(kLog1) + splat<V>(kLog2) * z;
+    const V q23 = splat<V>(kLog3) + splat<V>(kLog4) * z;
+    const V q45 = splat<V>(kLog5) + splat<V>(kLog6) * z;
+    const V q03 = q01 + q23 * w;
+    const V q46 = q45 + splat<V>(kLog7) * w;
+    const V series = z * (q03 + q46 * (w * w));
+    const V halfSquare = splat<V>(0.5) * f * f;
+    const V logMantissa = f - (halfSquare - s * (halfSquare + series));
+    const V result = k * splat<V>(kLog10Of2High) + (k * splat<V>(kLog10Of2Low) + splat<V>(kLog10OfE) * logMantissa);
+    return select(x > splat<V>(0.0), result, splat<V>(-std::numeric_limits<double>::infinity()));
 }
 
 /// Lowest argument fastExp2 accepts.
 constexpr double kFastExp2Min = -1022.0;
 
-/// 2^x for x in [-1022, 1023], within a few units in the last place of std::exp2. Arguments
-/// outside that range give unspecified values: callers clamp first.
-inline double fastExp2(double x)
+/// 2^x for x in [-1022, 1023], within 3e-10 relative of std::exp2: the engine turns gain
+/// changes into linear gains with it, which only scale the output, so a short polynomial
+/// keeps the output far inside its tolerance. Arguments outside that range give unspecified
+/// values: callers clamp first. V is double or a DoublePack.
+template <typename V>
+EDGEFORM_INLINE V fastExp2(V x)
 {
     using namespace fastmath_detail;
-    const double shifted = x + kRoundingShift;
-    const double n = shifted - kRoundingShift;
-    const double r = (x - n) * kLn2; // |r| <= ln(2) / 2
-    const double scale = fromBits((bitsOf(shifted) + 1023) << 52);
-    // Taylor series of e^r to degree 12: truncation below 3e-16 for |r| <= 0.347.
-    double p = 1.0 / 479001600.0;
-    p = p * r + 1.0 / 39916800.0;
-    p = p * r + 1.0 / 3628800.0;
-    p = p * r + 1.0 / 362880.0;
-    p = p * r + 1.0 / 40320.0;
-    p = p * r + 1.0 / 5040.0;
-    p = p * r + 1.0 / 720.0;
-    p = p * r + 1.0 / 120.0;
-    p = p * r + 1.0 / 24.0;
-    p = p * r + 1.0 / 6.0;
-    p = p * r + 0.5;
-    p = p * r + 1.0;
-    p = p * r + 1.0;
+    const V shifted = x + splat<V>(kRoundingShift);
+    const V n = shifted - splat<V>(kRoundingShift);
+    const V r = (x - n) * splat<V>(kLn2); // |r| <= ln(2) / 2
+    const V scale = fromBits(shiftLeft52(addBits(bitsOf(shifted), 1023)));
+    // Taylor series of e^r to degree 8: truncation below 2.1e-10 for |r| <= 0.347. Evaluated
+    // in Estrin's scheme (pairs, then pairs of pairs) rather than Horner's, which halves the
+    // dependency chain: a loop of these is bound by that chain, not by the instruction count.
+    const V r2 = r * r;
+    const V r4 = r2 * r2;
+    const V p01 = splat<V>(1.0) + r;
+    const V p23 = splat<V>(0.5) + splat<V>(1.0 / 6.0) * r;
+    const V p45 = splat<V>(1.0 / 24.0) + splat<V>(1.0 / 120.0) * r;
+    const V p67 = splat<V>(1.0 / 720.0) + splat<V>(1.0 / 5040.0) * r;
+    const V p03 = p01 + p23 * r2;
+    const V p47 = p45 + p67 * r2;
+    const V p = (p03 + p47 * r4) + splat<V>(1.0 / 40320.0) * (r4 * r4);
     return p * scale;
 }
 

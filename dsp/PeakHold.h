@@ -26,35 +26,10 @@ public:
     /// `held` may be `levels`. [audio thread]
     void process(const double* levels, double* held, int count)
     {
-        double h0 = history[0];
-        double h1 = history[1];
-        double h2 = history[2];
-        double h3 = history[3];
-        double h4 = history[4];
-        double current = state;
-        for (int i = 0; i < count; ++i) {
-            const double level = levels[i];
-            double windowMax = level > h0 ? level : h0;
-            windowMax = windowMax > h1 ? windowMax : h1;
-            windowMax = windowMax > h2 ? windowMax : h2;
-            windowMax = windowMax > h3 ? windowMax : h3;
-            windowMax = windowMax > h4 ? windowMax : h4;
-            h4 = h3;
-            h3 = h2;
-            h2 = h1;
-            h1 = h0;
-            h0 = level;
-            held[i] = current;
-            const double ceiling = windowMax + kPeakHysteresis;
-            const double lowered = current < ceiling ? current : ceiling;
-            current = windowMax > lowered ? windowMax : lowered;
+        for (int start = 0; start < count; start += kPieceLength) {
+            const int n = count - start < kPieceLength ? count - start : kPieceLength;
+            processPiece(levels + start, held + start, n);
         }
-        history[0] = h0;
-        history[1] = h1;
-        history[2] = h2;
-        history[3] = h3;
-        history[4] = h4;
-        state = current;
     }
 
     /// One level through the hold; returns the held value from before this call.
@@ -67,7 +42,40 @@ public:
     }
 
 private:
-    double history[kHistoryLength] = {}; // most recent first
+    static constexpr int kPieceLength = 64;
+
+    void processPiece(const double* levels, double* held, int count)
+    {
+        // The window maxima do not depend on the held value, so they are taken in a pass of
+        // their own (which vectorises); only the two-operation clamp below is serial.
+        double window[kHistoryLength + kPieceLength];
+        double windowMax[kPieceLength];
+        for (int j = 0; j < kHistoryLength; ++j) {
+            window[j] = history[j];
+        }
+        for (int i = 0; i < count; ++i) {
+            window[kHistoryLength + i] = levels[i];
+        }
+        forEachLane<2>(0, count, [&](int i, auto kind) EDGEFORM_INLINE_LAMBDA {
+            using V = decltype(kind);
+            V m = loadAs<V>(window + i + kHistoryLength);
+            for (int j = kHistoryLength - 1; j >= 0; --j) {
+                m = maxOf(m, loadAs<V>(window + i + j));
+            }
+            storeTo(m, windowMax + i);
+        });
+        for (int j = 0; j < kHistoryLength; ++j) {
+            history[j] = window[count + j];
+        }
+        double current = state;
+        for (int i = 0; i < count; ++i) {
+            held[i] = current;
+            current = maxOf(windowMax[i], minOf(current, windowMax[i] + kPeakHysteresis));
+        }
+        state = current;
+    }
+
+    double history[kHistoryLength] = {}; // oldest first
     double state = 0.0;
 };
 

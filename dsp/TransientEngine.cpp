@@ -10,8 +10,10 @@ namespace dsp {
 
 namespace {
 
-/// Frames per pass of the block loop: the passes keep their working arrays on the stack.
-constexpr int kChunkLength = 64;
+/// A smoother whose distance to its target has shrunk below this is taken as settled: far
+/// below the rounding of the values it smooths, and it keeps the distance out of the
+/// subnormal range.
+constexpr double kSettledDistance = 1e-18;
 /// (1 / 2^23) * (1 / 32767): one step of a 24-bit signed format per unit of random value.
 constexpr double kDitherScale = (1.0 / 8388608.0) * 3.051850947599719e-05;
 constexpr double kMinusInfinity = -std::numeric_limits<double>::infinity();
@@ -20,6 +22,10 @@ constexpr double kInitialRiseSeconds = 1e-7;
 constexpr double kInitialOvershoot = 0.0001;
 constexpr double kInitialReleaseRate = 33333.333333333336;
 constexpr double kInitialThresholdOffset = 0.22838244;
+
+/// SSE2 registers per pack in the vectorised passes: two, so that each step of a formula
+/// has two independent instructions in flight.
+constexpr int kPackRegisters = 2;
 
 constexpr std::memory_order kRelaxed = std::memory_order_relaxed;
 
@@ -52,6 +58,31 @@ struct TransientEngine::BlockSettings {
     double smoothing;
     bool saturatorActive;
     bool ditherOn;
+};
+
+/// A parameter smoother over one chunk. The smoother x += (target - x + epsilon) * c has
+/// the closed form target + offset * (1 - c)^i after i samples (the alternating epsilon
+/// adds less than 1e-16), so its values need no serial loop of their own.
+struct TransientEngine::Glide {
+    double target;
+    double offset; // value - target at the start of the chunk
+
+    Glide() : target(0.0), offset(0.0) {}
+    Glide(double value, double targetValue) : target(targetValue), offset(value - targetValue) {}
+
+    /// Value at sample i of the chunk (one or a pack of samples), given the decay table.
+    template <typename V = double>
+    V at(const double* decay, int i) const
+    {
+        return splat<V>(target) + splat<V>(offset) * loadAs<V>(decay + i);
+    }
+
+    /// Value after `count` samples.
+    double after(const double* decay, int count) const
+    {
+        const double left = offset * decay[count];
+        return std::fabs(left) < kSettledDistance ? target : target + left;
+    }
 };
 
 /// Meter values gathered over a block, merged into the shared meters at its end.
@@ -104,7 +135,6 @@ void TransientEngine::setSampleRate(double sampleRateHz)
 
 void TransientEngine::reset()
 {
-    delayIndex = 0;
     for (ChannelState& channel : channels) {
         channel = ChannelState{};
     }
@@ -242,8 +272,16 @@ TransientEngine::BlockSettings TransientEngine::loadSettings() const
     return settings;
 }
 
-void TransientEngine::primeSmoothers(const BlockSettings& settings)
+void TransientEngine::prepareBlock(const BlockSettings& settings)
 {
+    if (settings.smoothing != decayCoefficient) {
+        decayCoefficient = settings.smoothing;
+        const double keep = 1.0 - settings.smoothing;
+        decay[0] = 1.0;
+        for (int i = 1; i <= kChunkLength; ++i) {
+            decay[i] = decay[i - 1] * keep;
+        }
+    }
     if (primed) {
         return;
     }
@@ -267,172 +305,274 @@ void TransientEngine::publishMeters(const BlockMeters& block)
     }
 }
 
-void TransientEngine::levelsAboveThreshold(const BlockSettings& settings, double* values, int count)
+template <typename Beside>
+void TransientEngine::runFollowers(const BlockSettings& settings, Glide slowAttackGlide, Glide recoveryGlide,
+                                   double* levels, double* difference, int count, Beside&& beside)
 {
-    for (int i = 0; i < count; ++i) {
-        values[i] = detectorLevel(values[i]);
-    }
-    peakHold.process(values, values, count);
+    // The followers and the release ramp are the only recurrence of the detector, and the
+    // loop below holds nothing else of it: before it, vector passes take the level above
+    // threshold and the smoothed coefficients; after it come the follower difference and,
+    // in the output stage, the dead band and ratio. `beside` is independent work (the
+    // previous chunk's output stage) that the core overlaps with the recurrence, one call
+    // per four steps.
+    double* const targets = levels;
+    double releaseRates[kChunkLength];
+    double attacks[2 * kChunkLength]; // (fast, slow) per sample
+    double before[2 * kChunkLength];  // (fast, slow) before each sample
     const double offset = settings.thresholdOffset;
-    for (int i = 0; i < count; ++i) {
-        const double above = values[i] + offset;
-        values[i] = above > 0.0 ? above : 0.0;
-    }
-}
-
-template <bool Smooth>
-void TransientEngine::runDetector(const BlockSettings& settings, const double* above, double* change,
-                                  double* gainAt, double* driveAt, int count)
-{
-    double fast = fastEnvelope;
-    double slow = slowEnvelope;
-    double ramp = recoveryRamp;
-    double slowAttackNow = slowAttack;
-    double recoveryNow = recovery;
-    double deadBandNow = deadBand;
-    double ratioNow = ratio;
-    double gainNow = gain;
-    double driveNow = overdrive;
-    double eps = epsilon;
     const double fastAttackNow = settings.fastAttack;
-    const double increment = rampIncrement;
-    const double c = settings.smoothing;
+    const double* const decayAt = decay;
+    forEachLane<kPackRegisters>(0, count, [&](int i, auto kind) EDGEFORM_INLINE_LAMBDA {
+        using V = decltype(kind);
+        storeTo(maxOf(loadAs<V>(levels + i) + splat<V>(offset), splat<V>(0.0)), targets + i);
+        storeTo(recoveryGlide.at<V>(decayAt, i), releaseRates + i);
+    });
     for (int i = 0; i < count; ++i) {
-        const double target = above[i];
-        const double release = recoveryNow * ramp;
-        const double difference = fast - slow;
-        fast = followEnvelope(fast, target, fastAttackNow, release);
-        const double nextSlow = followEnvelope(slow, target, slowAttackNow, release);
-        ramp = nextSlow > slow ? increment : ramp + increment;
-        slow = nextSlow;
-        change[i] = applyDeadBand(difference, deadBandNow) * ratioNow;
-        gainAt[i] = gainNow;
-        driveAt[i] = driveNow;
-        if (Smooth) {
-            gainNow = gainNow + (settings.gainTarget - gainNow + eps) * c;
-            deadBandNow = deadBandNow + (settings.deadBandTarget - deadBandNow + eps) * c;
-            slowAttackNow = slowAttackNow + (settings.slowAttackTarget - slowAttackNow + eps) * c;
-            recoveryNow = recoveryNow + (settings.recoveryTarget - recoveryNow + eps) * c;
-            ratioNow = ratioNow + (settings.ratioTarget - ratioNow + eps) * c;
-            driveNow = driveNow + (settings.overdriveTarget - driveNow + eps) * c;
-            eps = -eps;
-        }
+        attacks[2 * i] = fastAttackNow;
+        attacks[2 * i + 1] = slowAttackGlide.at(decayAt, i);
     }
-    fastEnvelope = fast;
-    slowEnvelope = slow;
-    recoveryRamp = ramp;
-    slowAttack = slowAttackNow;
-    recovery = recoveryNow;
-    deadBand = deadBandNow;
-    ratio = ratioNow;
-    gain = gainNow;
-    overdrive = driveNow;
+
+    // Both followers run as one step on the two lanes of a register (fast in the low lane,
+    // slow in the high lane): the selects stay single min, max and mask instructions, with no
+    // branch and no move through general registers on the recurrence.
+    using Lane = DoublePack<1>;
+    const Lane increment = Lane::splat(rampIncrement);
+    Lane state;
+    state.v[0] = _mm_set_pd(slowEnvelope, fastEnvelope);
+    Lane ramp = Lane::splat(recoveryRamp);
+    const auto step = [&](int i) EDGEFORM_INLINE_LAMBDA {
+        const Lane target = Lane::splat(targets[i]);
+        const Lane release = Lane::splat(releaseRates[i]) * ramp;
+        const Lane attack = Lane::load(attacks + 2 * i);
+        state.store(before + 2 * i);
+        const Lane next = followEnvelope(state, target, attack, release);
+        // The ramp restarts when the slow follower rose (the high lane's comparison).
+        const __m128d rose = _mm_cmpgt_pd(next.v[0], state.v[0]);
+        PackMask<1> slowRose;
+        slowRose.v[0] = _mm_unpackhi_pd(rose, rose);
+        ramp = select(slowRose, increment, ramp + increment);
+        state = next;
+    };
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        step(i);
+        step(i + 1);
+        step(i + 2);
+        step(i + 3);
+        beside(i);
+    }
+    for (; i < count; ++i) {
+        step(i);
+    }
+    fastEnvelope = _mm_cvtsd_f64(state.v[0]);
+    slowEnvelope = _mm_cvtsd_f64(_mm_unpackhi_pd(state.v[0], state.v[0]));
+    recoveryRamp = _mm_cvtsd_f64(ramp.v[0]);
+    for (int j = 0; j < count; ++j) {
+        difference[j] = before[2 * j] - before[2 * j + 1];
+    }
 }
 
-template <int Channels>
-void TransientEngine::runChunk(const BlockSettings& settings, const double* const* in, double* const* out,
-                               int count, BlockMeters& meters)
+/// A chunk whose detector has run (or is running) and whose output stage is pending: the
+/// smoothed values of its samples, its delayed signal, its dither steps and where its
+/// output goes. The block loop runs the output stage of one chunk beside the followers of
+/// the next.
+template <int Channels, typename Sample>
+struct TransientEngine::PendingChunk {
+    int count = 0;
+    Sample* out[Channels] = {};
+    bool saturatorActive = false;
+    bool ditherOn = false;
+    Glide gain;
+    Glide deadBand;
+    Glide ratio;
+    Glide drive;
+    double decayAt[kChunkLength];
+    double change[kChunkLength];    // the follower difference, then the gain change
+    double magnitude[kChunkLength]; // |gain change|
+    double signal[Channels][kChunkLength]; // the delayed detector-scaled signal, then the result
+    double dither[Channels][kChunkLength]; // dither added to each result
+
+    /// The output stage for sample i (V = double) or the pack of samples from i.
+    template <typename V>
+    EDGEFORM_INLINE void process(int i)
+    {
+        const V value = applyDeadBand(loadAs<V>(change + i), deadBand.at<V>(decayAt, i)) * ratio.at<V>(decayAt, i);
+        storeTo(value, change + i);
+        storeTo(absOf(value), magnitude + i);
+        // The output scale is a power of two, so folding it into the gain changes no rounding.
+        const V gainNow = gainFromChange(value) * gain.at<V>(decayAt, i) * splat<V>(kOutputScale);
+        const V driveNow = drive.at<V>(decayAt, i);
+        const V wet = saturatorWet(driveNow);
+        const V dry = saturatorDry(driveNow);
+        for (int c = 0; c < Channels; ++c) {
+            const V gained = loadAs<V>(signal[c] + i) * gainNow;
+            V result = saturatorActive ? softSaturate(gained, wet, dry) : hardClip(gained);
+            if (ditherOn) {
+                result = result + loadAs<V>(dither[c] + i);
+            }
+            storeTo(result, signal[c] + i);
+        }
+    }
+};
+
+template <int Channels, typename Sample>
+void TransientEngine::runFrontEnd(const Sample* const* in, int count, double (*scaled)[kChunkLength], double* level,
+                                  BlockMeters& meters)
 {
-    double scaled[Channels][kChunkLength];
-    double level[kChunkLength];
-    double change[kChunkLength];
-    double gainAt[kChunkLength];
-    double driveAt[kChunkLength];
-    std::int32_t random[Channels * kChunkLength];
-
-    // DC removal, input meters, detector scaling.
-    const double dcStep = dcCoefficient;
+    // DC removal, input meters and detector scaling. The DC step dc + (x - dc + offset) * k
+    // is evaluated as dc * (1 - k) + (x + offset) * k: only the multiply-add on dc is a
+    // recurrence; the guard before it and the subtraction after it run as vector passes.
+    const double step = dcCoefficient;
+    const double keep = 1.0 - step;
+    const double eps = epsilon;
+    double guarded[Channels][kChunkLength];
+    double estimate[Channels][kChunkLength];
     for (int c = 0; c < Channels; ++c) {
-        double dc = channels[c].dc;
-        double eps = epsilon;
-        double peak = meters.peaks[c];
+        double* const x = guarded[c];
         for (int i = 0; i < count; ++i) {
-            const double x = guardInput(in[c][i], eps);
-            eps = -eps;
-            const double y = x - dc + kDenormalOffset;
-            dc = dc + y * dcStep;
-            peak = y > peak ? y : peak;
-            scaled[c][i] = y * kDetectorInputScale;
+            x[i] = static_cast<double>(in[c][i]);
         }
-        channels[c].dc = dc;
-        meters.peaks[c] = peak;
+        // The anti-denormal offset alternates in sign from sample to sample, starting with
+        // the current epsilon; packs start at even samples.
+        forEachLane<kPackRegisters>(0, count, [&](int i, auto kind) EDGEFORM_INLINE_LAMBDA {
+            using V = decltype(kind);
+            const V alternating = alternatingFrom<V>(eps, i);
+            const V value = guardInput(loadAs<V>(x + i), alternating);
+            storeTo(value, x + i);
+            storeTo((value + splat<V>(kDenormalOffset)) * splat<V>(step), estimate[c] + i);
+        });
     }
-
-    // Linked peak, its level, the peak hold and the level above threshold.
-    for (int i = 0; i < count; ++i) {
-        double peak = std::fabs(scaled[0][i]);
-        if (Channels == 2) {
-            const double other = std::fabs(scaled[Channels - 1][i]);
-            peak = other > peak ? other : peak;
+    {
+        double dc[Channels];
+        for (int c = 0; c < Channels; ++c) {
+            dc[c] = channels[c].dc;
         }
-        level[i] = peak;
-    }
-    levelsAboveThreshold(settings, level, count);
-
-    runDetector<true>(settings, level, change, gainAt, driveAt, count);
-
-    // Gain-change meter: the first change of the largest magnitude.
-    for (int i = 0; i < count; ++i) {
-        const double magnitude = std::fabs(change[i]);
-        if (magnitude > meters.changeMagnitude) {
-            meters.changeMagnitude = magnitude;
-            meters.change = change[i];
+        for (int i = 0; i < count; ++i) {
+            for (int c = 0; c < Channels; ++c) {
+                const double input = estimate[c][i];
+                estimate[c][i] = dc[c];
+                dc[c] = dc[c] * keep + input;
+            }
+        }
+        for (int c = 0; c < Channels; ++c) {
+            channels[c].dc = dc[c];
         }
     }
-    lastGainChange = change[count - 1];
-
-    double* const gains = level;
-    for (int i = 0; i < count; ++i) {
-        gains[i] = gainFromChange(change[i]) * gainAt[i];
-    }
-
-    if (settings.ditherOn) {
-        noise.fill(random, Channels * count);
-    }
-
-    // Look-ahead delay (in place), gain, saturator, dither and output meters, per channel.
-    const int length = delayLength;
-    const int startIndex = delayIndex;
     for (int c = 0; c < Channels; ++c) {
-        ChannelState& channel = channels[c];
-        double* const signal = scaled[c];
-        int index = startIndex;
-        for (int i = 0; i < count; ++i) {
-            const double delayed = channel.delay[index];
-            channel.delay[index] = signal[i];
-            signal[i] = delayed;
-            index = index + 1 == length ? 0 : index + 1;
-        }
-        delayIndex = index;
-
-        double* const result = out[c];
-        if (settings.saturatorActive) {
-            for (int i = 0; i < count; ++i) {
-                result[i] = softSaturate(signal[i] * gains[i] * kOutputScale, driveAt[i]);
-            }
-        } else {
-            for (int i = 0; i < count; ++i) {
-                result[i] = hardClip(signal[i] * gains[i] * kOutputScale);
-            }
-        }
-        if (settings.ditherOn) {
-            std::int32_t previous = channel.previousRandom;
-            for (int i = 0; i < count; ++i) {
-                const std::int32_t r = random[i * Channels + c];
-                result[i] = result[i] + (r - previous) * ditherScale;
-                previous = r;
-            }
-            channel.previousRandom = previous;
-        }
-        double peak = meters.peaks[2 + c];
-        for (int i = 0; i < count; ++i) {
-            peak = result[i] > peak ? result[i] : peak;
-        }
-        meters.peaks[2 + c] = peak;
+        forEachLane<kPackRegisters>(0, count, [&](int i, auto kind) EDGEFORM_INLINE_LAMBDA {
+            using V = decltype(kind);
+            const V y = loadAs<V>(guarded[c] + i) - loadAs<V>(estimate[c] + i) + splat<V>(kDenormalOffset);
+            storeTo(y, guarded[c] + i);
+            storeTo(y * splat<V>(kDetectorInputScale), scaled[c] + i);
+        });
+        meters.peaks[c] = largestOf<kPackRegisters>(guarded[c], count, meters.peaks[c]);
     }
     if (count & 1) {
         epsilon = -epsilon;
     }
+
+    // Linked peak, its level and the peak hold.
+    forEachLane<kPackRegisters>(0, count, [&](int i, auto kind) EDGEFORM_INLINE_LAMBDA {
+        using V = decltype(kind);
+        V linked = absOf(loadAs<V>(scaled[0] + i));
+        if (Channels == 2) {
+            linked = maxOf(absOf(loadAs<V>(scaled[Channels - 1] + i)), linked);
+        }
+        storeTo(detectorLevel(linked), level + i);
+    });
+    peakHold.process(level, level, count);
+}
+
+template <int Channels, typename Sample>
+void TransientEngine::beginOutput(const BlockSettings& settings, PendingChunk<Channels, Sample>& chunk,
+                                  const double (*scaled)[kChunkLength], Sample* const* out, int count)
+{
+    chunk.count = count;
+    chunk.saturatorActive = settings.saturatorActive;
+    chunk.ditherOn = settings.ditherOn;
+    chunk.gain = Glide(gain, settings.gainTarget);
+    chunk.deadBand = Glide(deadBand, settings.deadBandTarget);
+    chunk.ratio = Glide(ratio, settings.ratioTarget);
+    chunk.drive = Glide(overdrive, settings.overdriveTarget);
+    std::copy(decay, decay + count, chunk.decayAt);
+    std::int32_t random[Channels * kChunkLength];
+    if (chunk.ditherOn) {
+        noise.fill(random, Channels * count);
+    }
+    const int length = delayLength;
+    for (int c = 0; c < Channels; ++c) {
+        chunk.out[c] = out[c];
+        ChannelState& channel = channels[c];
+        // The line holds the last delayLength scaled samples, oldest first: the chunk's
+        // delayed signal is the line followed by the chunk's own samples, and the line
+        // keeps the newest delayLength of both.
+        double* const signal = chunk.signal[c];
+        const int fromLine = count < length ? count : length;
+        std::copy(channel.line, channel.line + fromLine, signal);
+        std::copy(scaled[c], scaled[c] + (count - fromLine), signal + fromLine);
+        if (count < length) {
+            std::copy(channel.line + count, channel.line + length, channel.line);
+            std::copy(scaled[c], scaled[c] + count, channel.line + (length - count));
+        } else {
+            std::copy(scaled[c] + (count - length), scaled[c] + count, channel.line);
+        }
+        if (chunk.ditherOn) {
+            std::int32_t previous = channel.previousRandom;
+            for (int i = 0; i < count; ++i) {
+                const std::int32_t r = random[i * Channels + c];
+                chunk.dither[c][i] = (r - previous) * ditherScale;
+                previous = r;
+            }
+            channel.previousRandom = previous;
+        }
+    }
+}
+
+template <int Channels, typename Sample>
+void TransientEngine::finishOutput(PendingChunk<Channels, Sample>& chunk, int from, bool replacing,
+                                   BlockMeters& meters)
+{
+    const int count = chunk.count;
+    forEachLane<kPackRegisters>(from, count, [&](int i, auto kind) EDGEFORM_INLINE_LAMBDA {
+        chunk.template process<decltype(kind)>(i);
+    });
+    // Gain-change meter: the first change of the largest magnitude. The largest magnitude
+    // is found first, so the search runs only when the meter is beaten.
+    const double largest = largestOf<kPackRegisters>(chunk.magnitude, count, 0.0);
+    if (largest > meters.changeMagnitude) {
+        for (int i = 0; i < count; ++i) {
+            if (chunk.magnitude[i] == largest) {
+                meters.changeMagnitude = largest;
+                meters.change = chunk.change[i];
+                break;
+            }
+        }
+    }
+    lastGainChange = chunk.change[count - 1];
+    for (int c = 0; c < Channels; ++c) {
+        const double* const result = chunk.signal[c];
+        meters.peaks[2 + c] = largestOf<kPackRegisters>(result, count, meters.peaks[2 + c]);
+        Sample* const destination = chunk.out[c];
+        if (replacing) {
+            for (int i = 0; i < count; ++i) {
+                destination[i] = static_cast<Sample>(result[i]);
+            }
+        } else {
+            for (int i = 0; i < count; ++i) {
+                destination[i] = static_cast<Sample>(result[i] + static_cast<double>(destination[i]));
+            }
+        }
+    }
+}
+
+void TransientEngine::advanceSmoothers(const BlockSettings& settings, int count)
+{
+    gain = Glide(gain, settings.gainTarget).after(decay, count);
+    deadBand = Glide(deadBand, settings.deadBandTarget).after(decay, count);
+    slowAttack = Glide(slowAttack, settings.slowAttackTarget).after(decay, count);
+    recovery = Glide(recovery, settings.recoveryTarget).after(decay, count);
+    ratio = Glide(ratio, settings.ratioTarget).after(decay, count);
+    overdrive = Glide(overdrive, settings.overdriveTarget).after(decay, count);
 }
 
 template <int Channels, typename Sample>
@@ -453,38 +593,46 @@ void TransientEngine::processBlock(const Sample* const* in, Sample* const* out, 
         return;
     }
     const BlockSettings settings = loadSettings();
-    primeSmoothers(settings);
+    prepareBlock(settings);
     BlockMeters block;
-    double input[Channels][kChunkLength];
-    double result[Channels][kChunkLength];
-    const double* inputs[Channels];
-    double* results[Channels];
-    for (int c = 0; c < Channels; ++c) {
-        inputs[c] = input[c];
-        results[c] = result[c];
-    }
+    // Chunk by chunk: the front end (DC removal, level, peak hold), then the followers, with
+    // the output stage of the previous chunk run beside them; the last chunk's output stage
+    // runs alone. Every pass works on local arrays, which nothing else can alias, so the
+    // passes without a recurrence vectorise without run-time overlap checks.
+    PendingChunk<Channels, Sample> chunks[2];
+    PendingChunk<Channels, Sample>* previous = nullptr;
+    int slot = 0;
     for (std::int32_t start = 0; start < frames; start += kChunkLength) {
         const int count = static_cast<int>(std::min<std::int32_t>(kChunkLength, frames - start));
+        const Sample* chunkIn[Channels];
+        Sample* chunkOut[Channels];
         for (int c = 0; c < Channels; ++c) {
-            const Sample* const source = in[c] + start;
-            for (int i = 0; i < count; ++i) {
-                input[c][i] = static_cast<double>(source[i]);
-            }
+            chunkIn[c] = in[c] + start;
+            chunkOut[c] = out[c] + start;
         }
-        runChunk<Channels>(settings, inputs, results, count, block);
-        for (int c = 0; c < Channels; ++c) {
-            Sample* const destination = out[c] + start;
-            if (replacing) {
-                for (int i = 0; i < count; ++i) {
-                    destination[i] = static_cast<Sample>(result[c][i]);
-                }
-            } else {
-                for (int i = 0; i < count; ++i) {
-                    destination[i] = static_cast<Sample>(result[c][i] + static_cast<double>(destination[i]));
-                }
-            }
+        double scaled[Channels][kChunkLength];
+        double level[kChunkLength];
+        runFrontEnd<Channels, Sample>(chunkIn, count, scaled, level, block);
+        PendingChunk<Channels, Sample>& current = chunks[slot];
+        beginOutput<Channels, Sample>(settings, current, scaled, chunkOut, count);
+        const Glide slowAttackGlide(slowAttack, settings.slowAttackTarget);
+        const Glide recoveryGlide(recovery, settings.recoveryTarget);
+        advanceSmoothers(settings, count);
+        int done = 0;
+        runFollowers(settings, slowAttackGlide, recoveryGlide, level, current.change, count,
+                     [&](int i) EDGEFORM_INLINE_LAMBDA {
+                         if (previous != nullptr && i + 4 <= previous->count) {
+                             previous->template process<DoublePack<kPackRegisters>>(i);
+                             done = i + 4;
+                         }
+                     });
+        if (previous != nullptr) {
+            finishOutput(*previous, done, replacing, block);
         }
+        previous = &current;
+        slot = 1 - slot;
     }
+    finishOutput(*previous, 0, replacing, block);
     publishMeters(block);
 }
 
@@ -519,41 +667,33 @@ void TransientEngine::processStereo(const float* inLeft, const float* inRight, f
 void TransientEngine::processMonoSample(double input)
 {
     // One frame through the block path; the caller's loop flips epsilon afterwards.
-    const BlockSettings settings = loadSettings();
-    primeSmoothers(settings);
-    BlockMeters block;
     const double* in = &input;
     double* out = &resultLeft;
     const double saved = epsilon;
-    runChunk<1>(settings, &in, &out, 1, block);
+    processBlock<1, double>(&in, &out, 1, true, false);
     epsilon = saved;
-    publishMeters(block);
 }
 
 void TransientEngine::processStereoSample(double left, double right)
 {
-    const BlockSettings settings = loadSettings();
-    primeSmoothers(settings);
-    BlockMeters block;
     const double* const in[2] = {&left, &right};
     double* const out[2] = {&resultLeft, &resultRight};
     const double saved = epsilon;
-    runChunk<2>(settings, in, out, 1, block);
+    processBlock<2, double>(in, out, 1, true, false);
     epsilon = saved;
-    publishMeters(block);
 }
 
 double TransientEngine::computeGain(double peak)
 {
     const BlockSettings settings = loadSettings();
-    double above = peak;
-    levelsAboveThreshold(settings, &above, 1);
-    double change = 0.0;
-    double gainAt = 0.0;
-    double driveAt = 0.0;
-    runDetector<false>(settings, &above, &change, &gainAt, &driveAt, 1);
-    lastGainChange = change;
-    return gainFromChange(change);
+    double level = detectorLevel(peak);
+    peakHold.process(&level, &level, 1);
+    double difference = 0.0;
+    // Offsets of zero hold the smoothed coefficients where they are.
+    runFollowers(settings, Glide(slowAttack, slowAttack), Glide(recovery, recovery), &level, &difference, 1,
+                 [](int) {});
+    lastGainChange = applyDeadBand(difference, deadBand) * ratio;
+    return gainFromChange(lastGainChange);
 }
 
 double TransientEngine::saturate(double gained) const

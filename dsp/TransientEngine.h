@@ -113,27 +113,50 @@ public:
 private:
     struct BlockSettings;
     struct BlockMeters;
+    struct Glide;
+
+    /// Frames per pass of the block loop: the passes keep their working arrays on the stack.
+    static constexpr int kChunkLength = 64;
 
     /// Per-channel signal state (left or mono first).
     struct ChannelState {
         double dc = 0.0;
-        double delay[kMaxDelayLength] = {};
+        /// The look-ahead line, oldest first: the last delayLength detector-scaled samples.
+        double line[kMaxDelayLength] = {};
         std::int32_t previousRandom = 0;
     };
 
+    template <int Channels, typename Sample>
+    struct PendingChunk;
+
     BlockSettings loadSettings() const;
-    void primeSmoothers(const BlockSettings& settings);
+    /// Decay table for the current smoothing coefficient; smoothed values start at their
+    /// targets before the first block.
+    void prepareBlock(const BlockSettings& settings);
     void publishMeters(const BlockMeters& block);
+    /// Moves the smoothed values `count` samples on.
+    void advanceSmoothers(const BlockSettings& settings, int count);
+    /// The block loop behind every process call and per-sample operation.
     template <int Channels, typename Sample>
     void processBlock(const Sample* const* in, Sample* const* out, std::int32_t frames, bool replacing,
                       bool passThrough);
-    template <int Channels>
-    void runChunk(const BlockSettings& settings, const double* const* in, double* const* out, int count,
-                  BlockMeters& meters);
-    template <bool Smooth>
-    void runDetector(const BlockSettings& settings, const double* above, double* change, double* gainAt,
-                     double* driveAt, int count);
-    void levelsAboveThreshold(const BlockSettings& settings, double* values, int count);
+    /// DC removal, input meters, detector scaling, linked level and peak hold of a chunk.
+    template <int Channels, typename Sample>
+    void runFrontEnd(const Sample* const* in, int count, double (*scaled)[kChunkLength], double* level,
+                     BlockMeters& meters);
+    /// Takes a chunk's smoothed values, delayed signal and dither for its output stage.
+    template <int Channels, typename Sample>
+    void beginOutput(const BlockSettings& settings, PendingChunk<Channels, Sample>& chunk,
+                     const double (*scaled)[kChunkLength], Sample* const* out, int count);
+    /// Runs the rest of a chunk's output stage from sample `from`, its meters and its output.
+    template <int Channels, typename Sample>
+    void finishOutput(PendingChunk<Channels, Sample>& chunk, int from, bool replacing, BlockMeters& meters);
+    /// The followers over `count` peak-held levels (overwritten with the levels above
+    /// threshold); difference[i] receives fast - slow before sample i. Calls beside(i) after
+    /// every fourth step.
+    template <typename Beside>
+    void runFollowers(const BlockSettings& settings, Glide slowAttackGlide, Glide recoveryGlide,
+                      double* levels, double* difference, int count, Beside&& beside);
 
     // Shared with the setters and meter readers.
     std::atomic<double> sampleRate{kDefaultSampleRate};
@@ -157,7 +180,6 @@ private:
     // Audio-thread state (also written by setSampleRate and reset between blocks).
     ChannelState channels[2];
     std::int32_t delayLength = kBaseDelayLength;
-    std::int32_t delayIndex = 0;
     PeakHold peakHold;
     DitherNoise noise;
     double ditherScale = 0.0;
@@ -174,6 +196,10 @@ private:
     double gain = 1.0;
     double overdrive = 0.0;
     bool primed = false; // smoothed values start at their targets on the first sample
+    /// decay[i] = (1 - smoothing coefficient)^i: what is left of a smoother's distance to
+    /// its target after i samples.
+    double decay[kChunkLength + 1] = {};
+    double decayCoefficient = -1.0; // the coefficient `decay` was computed for
 };
 
 } // namespace dsp
