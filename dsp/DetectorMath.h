@@ -35,7 +35,7 @@ constexpr double kSaturatorScale = 0.994276547;
 /// taken as silence.
 constexpr double kLargestFinite = 1.7976931348623157e308;
 
-// The formulas below are templates over the value kind V: a plain double, or a DoublePack
+// The formulas below are templates over the value kind V: a plain double, or a VectorPack
 // whose lanes each get exactly the result the double version gives. minOf(a, b) is
 // `a < b ? a : b` and maxOf(a, b) is `a > b ? a : b` in both.
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/ForceInline.h"
+
 #include <cstdint>
 
 namespace dsp {
@@ -20,7 +22,7 @@ public:
     std::int32_t next() { return valueAt(counter++); }
 
     /// The next `count` values, in order, into `values`. [audio thread]
-    void fill(std::int32_t* values, int count)
+    EDGEFORM_INLINE void fill(std::int32_t* values, int count)
     {
         const std::uint32_t start = counter;
         for (int i = 0; i < count; ++i) {
@@ -30,7 +32,7 @@ public:
     }
 
 private:
-    static std::int32_t valueAt(std::uint32_t position)
+    static EDGEFORM_INLINE std::int32_t valueAt(std::uint32_t position)
     {
         std::uint32_t x = position;
         x ^= x >> 16;

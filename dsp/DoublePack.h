@@ -1,103 +1,132 @@
 #pragma once
 
+#include "dsp/ForceInline.h"
+
 #include <emmintrin.h>
 
 #include <cstdint>
 #include <cstring>
 
-/// The formulas and pack operations are small and called in the engine's innermost loops:
-/// they are always inlined, so that a pack stays in registers instead of being passed
-/// through memory.
-#define EDGEFORM_INLINE inline __attribute__((always_inline))
-#define EDGEFORM_INLINE_LAMBDA __attribute__((always_inline))
 
 namespace dsp {
 
-/// K independent SSE2 registers of two doubles each, handled as one value of 2 * K lanes.
-/// Every operation is applied to the K registers one after the other, so the long
-/// dependency chains of a formula are interleaved K ways in program order and the core
-/// overlaps them. The formulas (DetectorMath.h, FastMath.h) are templates that run on a
-/// plain double or on a pack; lane for lane both give the same IEEE results: min and max
-/// have the semantics of `a < b ? a : b` and `a > b ? a : b` in both. Pure value type.
-template <int K>
-struct DoublePack {
-    static constexpr int kLanes = 2 * K;
-    __m128d v[K];
+/// The SSE2 registers of a pack: two doubles per register. An instruction set for
+/// VectorPack provides the register types, their width and the operations below, all
+/// applied lane by lane with IEEE semantics: min(a, b) is `a < b ? a : b` and max(a, b) is
+/// `a > b ? a : b`; comparisons give all bits set where they hold.
+struct Sse2Registers {
+    using Double = __m128d;
+    using Integer = __m128i;
+    static constexpr int kWidth = 2;
+
+    static EDGEFORM_INLINE Double splat(double value) { return _mm_set1_pd(value); }
+    static EDGEFORM_INLINE Double load(const double* source) { return _mm_loadu_pd(source); }
+    static EDGEFORM_INLINE void store(double* destination, Double a) { _mm_storeu_pd(destination, a); }
+    static EDGEFORM_INLINE Double add(Double a, Double b) { return _mm_add_pd(a, b); }
+    static EDGEFORM_INLINE Double subtract(Double a, Double b) { return _mm_sub_pd(a, b); }
+    static EDGEFORM_INLINE Double multiply(Double a, Double b) { return _mm_mul_pd(a, b); }
+    static EDGEFORM_INLINE Double divide(Double a, Double b) { return _mm_div_pd(a, b); }
+    static EDGEFORM_INLINE Double min(Double a, Double b) { return _mm_min_pd(a, b); }
+    static EDGEFORM_INLINE Double max(Double a, Double b) { return _mm_max_pd(a, b); }
+    static EDGEFORM_INLINE Double less(Double a, Double b) { return _mm_cmplt_pd(a, b); }
+    static EDGEFORM_INLINE Double greater(Double a, Double b) { return _mm_cmpgt_pd(a, b); }
+    static EDGEFORM_INLINE Double lessOrEqual(Double a, Double b) { return _mm_cmple_pd(a, b); }
+    static EDGEFORM_INLINE Double equal(Double a, Double b) { return _mm_cmpeq_pd(a, b); }
+    static EDGEFORM_INLINE Double bitAnd(Double a, Double b) { return _mm_and_pd(a, b); }
+    static EDGEFORM_INLINE Double bitOr(Double a, Double b) { return _mm_or_pd(a, b); }
+    /// ~a & b.
+    static EDGEFORM_INLINE Double bitAndNot(Double a, Double b) { return _mm_andnot_pd(a, b); }
+    static EDGEFORM_INLINE Integer splatBits(std::uint64_t value)
+    {
+        return _mm_set1_epi64x(static_cast<long long>(value));
+    }
+    static EDGEFORM_INLINE Integer toBits(Double a) { return _mm_castpd_si128(a); }
+    static EDGEFORM_INLINE Double fromBits(Integer a) { return _mm_castsi128_pd(a); }
+    static EDGEFORM_INLINE Integer addBits(Integer a, Integer b) { return _mm_add_epi64(a, b); }
+    static EDGEFORM_INLINE Integer subtractBits(Integer a, Integer b) { return _mm_sub_epi64(a, b); }
+    static EDGEFORM_INLINE Integer orBits(Integer a, Integer b) { return _mm_or_si128(a, b); }
+    static EDGEFORM_INLINE Integer shiftRight52(Integer a) { return _mm_srli_epi64(a, 52); }
+    static EDGEFORM_INLINE Integer shiftLeft52(Integer a) { return _mm_slli_epi64(a, 52); }
+};
+
+/// K independent registers of an instruction set R (Sse2Registers, or the wider sets the
+/// engine's other sources use), handled as one value of R::kWidth * K lanes. Every
+/// operation is applied to the K registers one after the other, so the long dependency
+/// chains of a formula are interleaved K ways in program order and the core overlaps them.
+/// The formulas (DetectorMath.h, FastMath.h) are templates that run on a plain double or on
+/// a pack; lane for lane both give the same IEEE results: min and max have the semantics of
+/// `a < b ? a : b` and `a > b ? a : b` in both. Pure value type.
+template <typename R, int K>
+struct VectorPack {
+    using Registers = R;
+    static constexpr int kLanes = R::kWidth * K;
+    typename R::Double v[K];
 
     /// All lanes set to `value`.
-    static DoublePack splat(double value)
+    static EDGEFORM_INLINE VectorPack splat(double value)
     {
-        DoublePack p;
+        VectorPack p;
         for (int k = 0; k < K; ++k) {
-            p.v[k] = _mm_set1_pd(value);
+            p.v[k] = R::splat(value);
         }
         return p;
     }
     /// kLanes consecutive doubles from `source` (any alignment).
-    static DoublePack load(const double* source)
+    static EDGEFORM_INLINE VectorPack load(const double* source)
     {
-        DoublePack p;
+        VectorPack p;
         for (int k = 0; k < K; ++k) {
-            p.v[k] = _mm_loadu_pd(source + 2 * k);
+            p.v[k] = R::load(source + R::kWidth * k);
         }
         return p;
     }
     /// Stores the lanes to kLanes consecutive doubles (any alignment).
-    void store(double* destination) const
+    EDGEFORM_INLINE void store(double* destination) const
     {
         for (int k = 0; k < K; ++k) {
-            _mm_storeu_pd(destination + 2 * k, v[k]);
+            R::store(destination + R::kWidth * k, v[k]);
         }
     }
 };
 
-/// Lane masks of a pack (all bits set where a comparison holds).
+/// K SSE2 registers: the engine's portable pack.
 template <int K>
+using DoublePack = VectorPack<Sse2Registers, K>;
+
+/// Lane masks of a pack (all bits set where a comparison holds).
+template <typename R, int K>
 struct PackMask {
-    __m128d v[K];
+    typename R::Double v[K];
 };
 
 /// 64-bit integer lanes of a pack, for exponent and mantissa work.
-template <int K>
+template <typename R, int K>
 struct PackBits {
-    __m128i v[K];
+    typename R::Integer v[K];
 };
 
-#define EDGEFORM_PACK_BINARY(name, expression)                                                      \
-    template <int K>                                                                               \
-    EDGEFORM_INLINE DoublePack<K> name(DoublePack<K> a, DoublePack<K> b)                                    \
+#define EDGEFORM_PACK_BINARY(Result, name, operation)                                              \
+    template <typename R, int K>                                                                   \
+    EDGEFORM_INLINE Result<R, K> name(VectorPack<R, K> a, VectorPack<R, K> b)                      \
     {                                                                                              \
-        DoublePack<K> r;                                                                           \
+        Result<R, K> r;                                                                            \
         for (int k = 0; k < K; ++k) {                                                              \
-            r.v[k] = expression(a.v[k], b.v[k]);                                                   \
+            r.v[k] = R::operation(a.v[k], b.v[k]);                                                 \
         }                                                                                          \
         return r;                                                                                  \
     }
 
-EDGEFORM_PACK_BINARY(operator+, _mm_add_pd)
-EDGEFORM_PACK_BINARY(operator-, _mm_sub_pd)
-EDGEFORM_PACK_BINARY(operator*, _mm_mul_pd)
-EDGEFORM_PACK_BINARY(operator/, _mm_div_pd)
-EDGEFORM_PACK_BINARY(minOf, _mm_min_pd)
-EDGEFORM_PACK_BINARY(maxOf, _mm_max_pd)
+EDGEFORM_PACK_BINARY(VectorPack, operator+, add)
+EDGEFORM_PACK_BINARY(VectorPack, operator-, subtract)
+EDGEFORM_PACK_BINARY(VectorPack, operator*, multiply)
+EDGEFORM_PACK_BINARY(VectorPack, operator/, divide)
+EDGEFORM_PACK_BINARY(VectorPack, minOf, min)
+EDGEFORM_PACK_BINARY(VectorPack, maxOf, max)
+EDGEFORM_PACK_BINARY(PackMask, operator<, less)
+EDGEFORM_PACK_BINARY(PackMask, operator>, greater)
+EDGEFORM_PACK_BINARY(PackMask, operator<=, lessOrEqual)
+EDGEFORM_PACK_BINARY(PackMask, operator==, equal)
 #undef EDGEFORM_PACK_BINARY
-
-#define EDGEFORM_PACK_COMPARE(name, expression)                                                     \
-    template <int K>                                                                               \
-    EDGEFORM_INLINE PackMask<K> name(DoublePack<K> a, DoublePack<K> b)                                      \
-    {                                                                                              \
-        PackMask<K> r;                                                                             \
-        for (int k = 0; k < K; ++k) {                                                              \
-            r.v[k] = expression(a.v[k], b.v[k]);                                                   \
-        }                                                                                          \
-        return r;                                                                                  \
-    }
-
-EDGEFORM_PACK_COMPARE(operator<, _mm_cmplt_pd)
-EDGEFORM_PACK_COMPARE(operator>, _mm_cmpgt_pd)
-EDGEFORM_PACK_COMPARE(operator<=, _mm_cmple_pd)
-EDGEFORM_PACK_COMPARE(operator==, _mm_cmpeq_pd)
-#undef EDGEFORM_PACK_COMPARE
 
 /// `a < b ? a : b`. Written with the SSE2 instruction of exactly these semantics: left to
 /// itself the compiler turns such selects into branches or general-register moves, which
@@ -107,25 +136,25 @@ EDGEFORM_INLINE double minOf(double a, double b) { return _mm_cvtsd_f64(_mm_min_
 EDGEFORM_INLINE double maxOf(double a, double b) { return _mm_cvtsd_f64(_mm_max_sd(_mm_set_sd(a), _mm_set_sd(b))); }
 
 /// Lanes of `whenTrue` where `mask` holds, else of `whenFalse`.
-template <int K>
-EDGEFORM_INLINE DoublePack<K> select(PackMask<K> mask, DoublePack<K> whenTrue, DoublePack<K> whenFalse)
+template <typename R, int K>
+EDGEFORM_INLINE VectorPack<R, K> select(PackMask<R, K> mask, VectorPack<R, K> whenTrue, VectorPack<R, K> whenFalse)
 {
-    DoublePack<K> r;
+    VectorPack<R, K> r;
     for (int k = 0; k < K; ++k) {
-        r.v[k] = _mm_or_pd(_mm_and_pd(mask.v[k], whenTrue.v[k]), _mm_andnot_pd(mask.v[k], whenFalse.v[k]));
+        r.v[k] = R::bitOr(R::bitAnd(mask.v[k], whenTrue.v[k]), R::bitAndNot(mask.v[k], whenFalse.v[k]));
     }
     return r;
 }
 EDGEFORM_INLINE double select(bool mask, double whenTrue, double whenFalse) { return mask ? whenTrue : whenFalse; }
 
 /// |x| per lane (clears the sign bit).
-template <int K>
-EDGEFORM_INLINE DoublePack<K> absOf(DoublePack<K> a)
+template <typename R, int K>
+EDGEFORM_INLINE VectorPack<R, K> absOf(VectorPack<R, K> a)
 {
-    const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFF));
-    DoublePack<K> r;
+    const typename R::Double magnitude = R::fromBits(R::splatBits(0x7FFFFFFFFFFFFFFF));
+    VectorPack<R, K> r;
     for (int k = 0; k < K; ++k) {
-        r.v[k] = _mm_and_pd(a.v[k], magnitude);
+        r.v[k] = R::bitAnd(a.v[k], magnitude);
     }
     return r;
 }
@@ -149,23 +178,23 @@ EDGEFORM_INLINE double loadAs<double>(const double* source)
 {
     return *source;
 }
-template <int K>
-EDGEFORM_INLINE void storeTo(DoublePack<K> value, double* destination)
+template <typename R, int K>
+EDGEFORM_INLINE void storeTo(VectorPack<R, K> value, double* destination)
 {
     value.store(destination);
 }
 EDGEFORM_INLINE void storeTo(double value, double* destination) { *destination = value; }
 
-/// Calls body(i, V{}) for packs of DoublePack<K>::kLanes values from i = from while they
-/// fit below `count`, then with V = double for the remaining values one at a time. `body` is
+/// Calls body(i, Pack{}) for packs of Pack::kLanes values from i = from while they fit
+/// below `count`, then with V = double for the remaining values one at a time. `body` is
 /// written once, as a template over the value kind, so both paths run the same formula.
-template <int K, typename Body>
+template <typename Pack, typename Body>
 EDGEFORM_INLINE void forEachLane(int from, int count, Body&& body)
 {
-    constexpr int kLanes = DoublePack<K>::kLanes;
+    constexpr int kLanes = Pack::kLanes;
     int i = from;
     for (; i + kLanes <= count; i += kLanes) {
-        body(i, DoublePack<K>{});
+        body(i, Pack{});
     }
     for (; i < count; ++i) {
         body(i, 0.0);
@@ -190,15 +219,15 @@ EDGEFORM_INLINE double alternatingFrom<double>(double value, int first)
 }
 
 /// The largest of `start` and values[0..count), by `a > b ? a : b` (so NaN values are
-/// skipped unless `start` is NaN).
-template <int K>
+/// skipped unless `start` is NaN), taken Pack::kLanes values at a time.
+template <typename Pack>
 EDGEFORM_INLINE double largestOf(const double* values, int count, double start)
 {
-    constexpr int kLanes = DoublePack<K>::kLanes;
-    DoublePack<K> lanes = DoublePack<K>::splat(start);
+    constexpr int kLanes = Pack::kLanes;
+    Pack lanes = Pack::splat(start);
     int i = 0;
     for (; i + kLanes <= count; i += kLanes) {
-        lanes = maxOf(DoublePack<K>::load(values + i), lanes);
+        lanes = maxOf(Pack::load(values + i), lanes);
     }
     double result = start;
     double spread[kLanes];
@@ -225,12 +254,12 @@ EDGEFORM_INLINE double splat<double>(double value)
 }
 
 /// Bit patterns of the lanes.
-template <int K>
-EDGEFORM_INLINE PackBits<K> bitsOf(DoublePack<K> a)
+template <typename R, int K>
+EDGEFORM_INLINE PackBits<R, K> bitsOf(VectorPack<R, K> a)
 {
-    PackBits<K> r;
+    PackBits<R, K> r;
     for (int k = 0; k < K; ++k) {
-        r.v[k] = _mm_castpd_si128(a.v[k]);
+        r.v[k] = R::toBits(a.v[k]);
     }
     return r;
 }
@@ -242,12 +271,12 @@ EDGEFORM_INLINE std::uint64_t bitsOf(double a)
 }
 
 /// Lanes with the given bit patterns.
-template <int K>
-EDGEFORM_INLINE DoublePack<K> fromBits(PackBits<K> a)
+template <typename R, int K>
+EDGEFORM_INLINE VectorPack<R, K> fromBits(PackBits<R, K> a)
 {
-    DoublePack<K> r;
+    VectorPack<R, K> r;
     for (int k = 0; k < K; ++k) {
-        r.v[k] = _mm_castsi128_pd(a.v[k]);
+        r.v[k] = R::fromBits(a.v[k]);
     }
     return r;
 }
@@ -258,59 +287,59 @@ EDGEFORM_INLINE double fromBits(std::uint64_t bits)
     return a;
 }
 
-template <int K>
-EDGEFORM_INLINE PackBits<K> addBits(PackBits<K> a, std::uint64_t b)
+template <typename R, int K>
+EDGEFORM_INLINE PackBits<R, K> addBits(PackBits<R, K> a, std::uint64_t b)
 {
-    const __m128i constant = _mm_set1_epi64x(static_cast<long long>(b));
-    PackBits<K> r;
+    const typename R::Integer constant = R::splatBits(b);
+    PackBits<R, K> r;
     for (int k = 0; k < K; ++k) {
-        r.v[k] = _mm_add_epi64(a.v[k], constant);
+        r.v[k] = R::addBits(a.v[k], constant);
     }
     return r;
 }
 EDGEFORM_INLINE std::uint64_t addBits(std::uint64_t a, std::uint64_t b) { return a + b; }
 
-template <int K>
-EDGEFORM_INLINE PackBits<K> subtractBits(PackBits<K> a, PackBits<K> b)
+template <typename R, int K>
+EDGEFORM_INLINE PackBits<R, K> subtractBits(PackBits<R, K> a, PackBits<R, K> b)
 {
-    PackBits<K> r;
+    PackBits<R, K> r;
     for (int k = 0; k < K; ++k) {
-        r.v[k] = _mm_sub_epi64(a.v[k], b.v[k]);
+        r.v[k] = R::subtractBits(a.v[k], b.v[k]);
     }
     return r;
 }
 EDGEFORM_INLINE std::uint64_t subtractBits(std::uint64_t a, std::uint64_t b) { return a - b; }
 
-template <int K>
-EDGEFORM_INLINE PackBits<K> orBits(PackBits<K> a, std::uint64_t b)
+template <typename R, int K>
+EDGEFORM_INLINE PackBits<R, K> orBits(PackBits<R, K> a, std::uint64_t b)
 {
-    const __m128i constant = _mm_set1_epi64x(static_cast<long long>(b));
-    PackBits<K> r;
+    const typename R::Integer constant = R::splatBits(b);
+    PackBits<R, K> r;
     for (int k = 0; k < K; ++k) {
-        r.v[k] = _mm_or_si128(a.v[k], constant);
+        r.v[k] = R::orBits(a.v[k], constant);
     }
     return r;
 }
 EDGEFORM_INLINE std::uint64_t orBits(std::uint64_t a, std::uint64_t b) { return a | b; }
 
 /// Logical shifts of each 64-bit lane by the exponent field offset (52 bits).
-template <int K>
-EDGEFORM_INLINE PackBits<K> shiftRight52(PackBits<K> a)
+template <typename R, int K>
+EDGEFORM_INLINE PackBits<R, K> shiftRight52(PackBits<R, K> a)
 {
-    PackBits<K> r;
+    PackBits<R, K> r;
     for (int k = 0; k < K; ++k) {
-        r.v[k] = _mm_srli_epi64(a.v[k], 52);
+        r.v[k] = R::shiftRight52(a.v[k]);
     }
     return r;
 }
 EDGEFORM_INLINE std::uint64_t shiftRight52(std::uint64_t a) { return a >> 52; }
 
-template <int K>
-EDGEFORM_INLINE PackBits<K> shiftLeft52(PackBits<K> a)
+template <typename R, int K>
+EDGEFORM_INLINE PackBits<R, K> shiftLeft52(PackBits<R, K> a)
 {
-    PackBits<K> r;
+    PackBits<R, K> r;
     for (int k = 0; k < K; ++k) {
-        r.v[k] = _mm_slli_epi64(a.v[k], 52);
+        r.v[k] = R::shiftLeft52(a.v[k]);
     }
     return r;
 }

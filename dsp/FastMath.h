@@ -8,8 +8,8 @@
 namespace dsp {
 
 /// Branch-free log10 and exp2 (integer bit work, selects and a polynomial; no table
-/// look-ups), written once as templates that run on a plain double or on a DoublePack of
-/// SSE2 registers; lane for lane both give the same results. Pure functions, any thread.
+/// look-ups), written once as templates that run on a plain double or on a VectorPack of
+/// SSE2 or AVX2 registers; lane for lane all give the same results. Pure functions, any thread.
 
 namespace fastmath_detail {
 
@@ -42,12 +42,14 @@ constexpr double kSmallestNormal = 2.2250738585072014e-308;
 constexpr double kSubnormalScale = 18014398509481984.0; // 2^54
 constexpr double kSubnormalScaleLog2 = 54.0;
 constexpr double kLn2 = 0.6931471805599453;
+// A constant, not a call: code compiled for different instruction sets shares no function.
+constexpr double kMinusInfinity = -std::numeric_limits<double>::infinity();
 
 } // namespace fastmath_detail
 
 /// log10(x) for x >= 0, within about one unit in the last place of std::log10 over the
 /// whole positive range (subnormals included); 0 gives minus infinity. Negative and NaN
-/// arguments give unspecified finite or NaN values. V is double or a DoublePack.
+/// arguments give unspecified finite or NaN values. V is double or a VectorPack.
 template <typename V>
 EDGEFORM_INLINE V fastLog10(V x)
 {
@@ -75,7 +77,7 @@ EDGEFORM_INLINE V fastLog10(V x)
     const V halfSquare = splat<V>(0.5) * f * f;
     const V logMantissa = f - (halfSquare - s * (halfSquare + series));
     const V result = k * splat<V>(kLog10Of2High) + (k * splat<V>(kLog10Of2Low) + splat<V>(kLog10OfE) * logMantissa);
-    return select(x > splat<V>(0.0), result, splat<V>(-std::numeric_limits<double>::infinity()));
+    return select(x > splat<V>(0.0), result, splat<V>(kMinusInfinity));
 }
 
 /// Lowest argument fastExp2 accepts.
@@ -84,7 +86,7 @@ constexpr double kFastExp2Min = -1022.0;
 /// 2^x for x in [-1022, 1023], within 3e-10 relative of std::exp2: the engine turns gain
 /// changes into linear gains with it, which only scale the output, so a short polynomial
 /// keeps the output far inside its tolerance. Arguments outside that range give unspecified
-/// values: callers clamp first. V is double or a DoublePack.
+/// values: callers clamp first. V is double or a VectorPack.
 template <typename V>
 EDGEFORM_INLINE V fastExp2(V x)
 {

@@ -23,12 +23,14 @@ public:
     }
 
     /// Runs `count` levels through the hold; held[i] receives the output for levels[i].
-    /// `held` may be `levels`. [audio thread]
-    void process(const double* levels, double* held, int count)
+    /// `held` may be `levels`. The window maxima are taken Pack::kLanes levels at a time
+    /// (a VectorPack; any width gives the same results). [audio thread]
+    template <typename Pack>
+    EDGEFORM_INLINE void process(const double* levels, double* held, int count)
     {
         for (int start = 0; start < count; start += kPieceLength) {
             const int n = count - start < kPieceLength ? count - start : kPieceLength;
-            processPiece(levels + start, held + start, n);
+            processPiece<Pack>(levels + start, held + start, n);
         }
     }
 
@@ -37,14 +39,15 @@ public:
     double process(double level)
     {
         double held = 0.0;
-        process(&level, &held, 1);
+        process<DoublePack<2>>(&level, &held, 1);
         return held;
     }
 
 private:
     static constexpr int kPieceLength = 64;
 
-    void processPiece(const double* levels, double* held, int count)
+    template <typename Pack>
+    EDGEFORM_INLINE void processPiece(const double* levels, double* held, int count)
     {
         // The window maxima do not depend on the held value, so they are taken in a pass of
         // their own (which vectorises); only the two-operation clamp below is serial.
@@ -56,7 +59,7 @@ private:
         for (int i = 0; i < count; ++i) {
             window[kHistoryLength + i] = levels[i];
         }
-        forEachLane<2>(0, count, [&](int i, auto kind) EDGEFORM_INLINE_LAMBDA {
+        forEachLane<Pack>(0, count, [&](int i, auto kind) EDGEFORM_INLINE_LAMBDA {
             using V = decltype(kind);
             V m = loadAs<V>(window + i + kHistoryLength);
             for (int j = kHistoryLength - 1; j >= 0; --j) {
@@ -67,10 +70,15 @@ private:
         for (int j = 0; j < kHistoryLength; ++j) {
             history[j] = window[count + j];
         }
+        // The selects are minOf and maxOf written out: in this loop the compiler makes each
+        // a single min or max instruction, where the intrinsics would add a register move
+        // to the recurrence per select.
         double current = state;
         for (int i = 0; i < count; ++i) {
             held[i] = current;
-            current = maxOf(windowMax[i], minOf(current, windowMax[i] + kPeakHysteresis));
+            const double ceiling = windowMax[i] + kPeakHysteresis;
+            const double limited = current < ceiling ? current : ceiling;
+            current = windowMax[i] > limited ? windowMax[i] : limited;
         }
         state = current;
     }

@@ -1,8 +1,7 @@
 #include "dsp/TransientEngine.h"
 
-#include "dsp/DetectorMath.h"
+#include "dsp/TransientEngineBlocks.h"
 
-#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -10,10 +9,6 @@ namespace dsp {
 
 namespace {
 
-/// A smoother whose distance to its target has shrunk below this is taken as settled: far
-/// below the rounding of the values it smooths, and it keeps the distance out of the
-/// subnormal range.
-constexpr double kSettledDistance = 1e-18;
 /// (1 / 2^23) * (1 / 32767): one step of a 24-bit signed format per unit of random value.
 constexpr double kDitherScale = (1.0 / 8388608.0) * 3.051850947599719e-05;
 constexpr double kMinusInfinity = -std::numeric_limits<double>::infinity();
@@ -23,9 +18,9 @@ constexpr double kInitialOvershoot = 0.0001;
 constexpr double kInitialReleaseRate = 33333.333333333336;
 constexpr double kInitialThresholdOffset = 0.22838244;
 
-/// SSE2 registers per pack in the vectorised passes: two, so that each step of a formula
-/// has two independent instructions in flight.
-constexpr int kPackRegisters = 2;
+/// The portable path's packs: two SSE2 registers, so that each step of a formula has two
+/// independent instructions in flight.
+using Sse2Pack = DoublePack<2>;
 
 constexpr std::memory_order kRelaxed = std::memory_order_relaxed;
 
@@ -44,53 +39,6 @@ void raiseTo(std::atomic<double>& meter, double candidate)
 }
 
 } // namespace
-
-/// Targets read once per block: setter calls land between blocks.
-struct TransientEngine::BlockSettings {
-    double thresholdOffset;
-    double fastAttack;
-    double slowAttackTarget;
-    double deadBandTarget;
-    double recoveryTarget;
-    double ratioTarget; // inFactor * ratioTarget
-    double gainTarget;
-    double overdriveTarget;
-    double smoothing;
-    bool saturatorActive;
-    bool ditherOn;
-};
-
-/// A parameter smoother over one chunk. The smoother x += (target - x + epsilon) * c has
-/// the closed form target + offset * (1 - c)^i after i samples (the alternating epsilon
-/// adds less than 1e-16), so its values need no serial loop of their own.
-struct TransientEngine::Glide {
-    double target;
-    double offset; // value - target at the start of the chunk
-
-    Glide() : target(0.0), offset(0.0) {}
-    Glide(double value, double targetValue) : target(targetValue), offset(value - targetValue) {}
-
-    /// Value at sample i of the chunk (one or a pack of samples), given the decay table.
-    template <typename V = double>
-    V at(const double* decay, int i) const
-    {
-        return splat<V>(target) + splat<V>(offset) * loadAs<V>(decay + i);
-    }
-
-    /// Value after `count` samples.
-    double after(const double* decay, int count) const
-    {
-        const double left = offset * decay[count];
-        return std::fabs(left) < kSettledDistance ? target : target + left;
-    }
-};
-
-/// Meter values gathered over a block, merged into the shared meters at its end.
-struct TransientEngine::BlockMeters {
-    double peaks[kPeakMeterCount] = {};
-    double change = 0.0;
-    double changeMagnitude = 0.0;
-};
 
 TransientEngine::TransientEngine()
     : thresholdOffset(kInitialThresholdOffset),
@@ -112,6 +60,9 @@ TransientEngine::TransientEngine()
         meter.store(0.0, kRelaxed);
     }
     setSampleRate(kDefaultSampleRate);
+    if (processorRunsAvx2()) {
+        vectorPath = VectorPath::Avx2;
+    }
     const double rate = sampleRate.load(kRelaxed);
     slowAttackTarget.store((1.0 / rate) / (kInitialRiseSeconds + 1e-7), kRelaxed);
     recoveryTarget.store(-(1.0 / rate) * kInitialReleaseRate, kRelaxed);
@@ -255,6 +206,24 @@ EngineTargets TransientEngine::getTargets() const
     return targets;
 }
 
+bool TransientEngine::isVectorPathAvailable(VectorPath path)
+{
+    return path == VectorPath::Sse2 || (path == VectorPath::Avx2 && processorRunsAvx2());
+}
+
+bool TransientEngine::setVectorPath(VectorPath path)
+{
+    if (!isVectorPathAvailable(path)) {
+        return false;
+    }
+    vectorPath = path;
+    return true;
+}
+
+TransientEngine::VectorPath TransientEngine::getVectorPath() const { return vectorPath; }
+
+const char* TransientEngine::nameOf(VectorPath path) { return path == VectorPath::Avx2 ? "AVX2" : "SSE2"; }
+
 TransientEngine::BlockSettings TransientEngine::loadSettings() const
 {
     BlockSettings settings;
@@ -305,266 +274,6 @@ void TransientEngine::publishMeters(const BlockMeters& block)
     }
 }
 
-template <typename Beside>
-void TransientEngine::runFollowers(const BlockSettings& settings, Glide slowAttackGlide, Glide recoveryGlide,
-                                   double* levels, double* difference, int count, Beside&& beside)
-{
-    // The followers and the release ramp are the only recurrence of the detector, and the
-    // loop below holds nothing else of it: before it, vector passes take the level above
-    // threshold and the smoothed coefficients; after it come the follower difference and,
-    // in the output stage, the dead band and ratio. `beside` is independent work (the
-    // previous chunk's output stage) that the core overlaps with the recurrence, one call
-    // per four steps.
-    double* const targets = levels;
-    double releaseRates[kChunkLength];
-    double attacks[2 * kChunkLength]; // (fast, slow) per sample
-    double before[2 * kChunkLength];  // (fast, slow) before each sample
-    const double offset = settings.thresholdOffset;
-    const double fastAttackNow = settings.fastAttack;
-    const double* const decayAt = decay;
-    forEachLane<kPackRegisters>(0, count, [&](int i, auto kind) EDGEFORM_INLINE_LAMBDA {
-        using V = decltype(kind);
-        storeTo(maxOf(loadAs<V>(levels + i) + splat<V>(offset), splat<V>(0.0)), targets + i);
-        storeTo(recoveryGlide.at<V>(decayAt, i), releaseRates + i);
-    });
-    for (int i = 0; i < count; ++i) {
-        attacks[2 * i] = fastAttackNow;
-        attacks[2 * i + 1] = slowAttackGlide.at(decayAt, i);
-    }
-
-    // Both followers run as one step on the two lanes of a register (fast in the low lane,
-    // slow in the high lane): the selects stay single min, max and mask instructions, with no
-    // branch and no move through general registers on the recurrence.
-    using Lane = DoublePack<1>;
-    const Lane increment = Lane::splat(rampIncrement);
-    Lane state;
-    state.v[0] = _mm_set_pd(slowEnvelope, fastEnvelope);
-    Lane ramp = Lane::splat(recoveryRamp);
-    const auto step = [&](int i) EDGEFORM_INLINE_LAMBDA {
-        const Lane target = Lane::splat(targets[i]);
-        const Lane release = Lane::splat(releaseRates[i]) * ramp;
-        const Lane attack = Lane::load(attacks + 2 * i);
-        state.store(before + 2 * i);
-        const Lane next = followEnvelope(state, target, attack, release);
-        // The ramp restarts when the slow follower rose (the high lane's comparison).
-        const __m128d rose = _mm_cmpgt_pd(next.v[0], state.v[0]);
-        PackMask<1> slowRose;
-        slowRose.v[0] = _mm_unpackhi_pd(rose, rose);
-        ramp = select(slowRose, increment, ramp + increment);
-        state = next;
-    };
-    int i = 0;
-    for (; i + 4 <= count; i += 4) {
-        step(i);
-        step(i + 1);
-        step(i + 2);
-        step(i + 3);
-        beside(i);
-    }
-    for (; i < count; ++i) {
-        step(i);
-    }
-    fastEnvelope = _mm_cvtsd_f64(state.v[0]);
-    slowEnvelope = _mm_cvtsd_f64(_mm_unpackhi_pd(state.v[0], state.v[0]));
-    recoveryRamp = _mm_cvtsd_f64(ramp.v[0]);
-    for (int j = 0; j < count; ++j) {
-        difference[j] = before[2 * j] - before[2 * j + 1];
-    }
-}
-
-/// A chunk whose detector has run (or is running) and whose output stage is pending: the
-/// smoothed values of its samples, its delayed signal, its dither steps and where its
-/// output goes. The block loop runs the output stage of one chunk beside the followers of
-/// the next.
-template <int Channels, typename Sample>
-struct TransientEngine::PendingChunk {
-    int count = 0;
-    Sample* out[Channels] = {};
-    bool saturatorActive = false;
-    bool ditherOn = false;
-    Glide gain;
-    Glide deadBand;
-    Glide ratio;
-    Glide drive;
-    double decayAt[kChunkLength];
-    double change[kChunkLength];    // the follower difference, then the gain change
-    double magnitude[kChunkLength]; // |gain change|
-    double signal[Channels][kChunkLength]; // the delayed detector-scaled signal, then the result
-    double dither[Channels][kChunkLength]; // dither added to each result
-
-    /// The output stage for sample i (V = double) or the pack of samples from i.
-    template <typename V>
-    EDGEFORM_INLINE void process(int i)
-    {
-        const V value = applyDeadBand(loadAs<V>(change + i), deadBand.at<V>(decayAt, i)) * ratio.at<V>(decayAt, i);
-        storeTo(value, change + i);
-        storeTo(absOf(value), magnitude + i);
-        // The output scale is a power of two, so folding it into the gain changes no rounding.
-        const V gainNow = gainFromChange(value) * gain.at<V>(decayAt, i) * splat<V>(kOutputScale);
-        const V driveNow = drive.at<V>(decayAt, i);
-        const V wet = saturatorWet(driveNow);
-        const V dry = saturatorDry(driveNow);
-        for (int c = 0; c < Channels; ++c) {
-            const V gained = loadAs<V>(signal[c] + i) * gainNow;
-            V result = saturatorActive ? softSaturate(gained, wet, dry) : hardClip(gained);
-            if (ditherOn) {
-                result = result + loadAs<V>(dither[c] + i);
-            }
-            storeTo(result, signal[c] + i);
-        }
-    }
-};
-
-template <int Channels, typename Sample>
-void TransientEngine::runFrontEnd(const Sample* const* in, int count, double (*scaled)[kChunkLength], double* level,
-                                  BlockMeters& meters)
-{
-    // DC removal, input meters and detector scaling. The DC step dc + (x - dc + offset) * k
-    // is evaluated as dc * (1 - k) + (x + offset) * k: only the multiply-add on dc is a
-    // recurrence; the guard before it and the subtraction after it run as vector passes.
-    const double step = dcCoefficient;
-    const double keep = 1.0 - step;
-    const double eps = epsilon;
-    double guarded[Channels][kChunkLength];
-    double estimate[Channels][kChunkLength];
-    for (int c = 0; c < Channels; ++c) {
-        double* const x = guarded[c];
-        for (int i = 0; i < count; ++i) {
-            x[i] = static_cast<double>(in[c][i]);
-        }
-        // The anti-denormal offset alternates in sign from sample to sample, starting with
-        // the current epsilon; packs start at even samples.
-        forEachLane<kPackRegisters>(0, count, [&](int i, auto kind) EDGEFORM_INLINE_LAMBDA {
-            using V = decltype(kind);
-            const V alternating = alternatingFrom<V>(eps, i);
-            const V value = guardInput(loadAs<V>(x + i), alternating);
-            storeTo(value, x + i);
-            storeTo((value + splat<V>(kDenormalOffset)) * splat<V>(step), estimate[c] + i);
-        });
-    }
-    {
-        double dc[Channels];
-        for (int c = 0; c < Channels; ++c) {
-            dc[c] = channels[c].dc;
-        }
-        for (int i = 0; i < count; ++i) {
-            for (int c = 0; c < Channels; ++c) {
-                const double input = estimate[c][i];
-                estimate[c][i] = dc[c];
-                dc[c] = dc[c] * keep + input;
-            }
-        }
-        for (int c = 0; c < Channels; ++c) {
-            channels[c].dc = dc[c];
-        }
-    }
-    for (int c = 0; c < Channels; ++c) {
-        forEachLane<kPackRegisters>(0, count, [&](int i, auto kind) EDGEFORM_INLINE_LAMBDA {
-            using V = decltype(kind);
-            const V y = loadAs<V>(guarded[c] + i) - loadAs<V>(estimate[c] + i) + splat<V>(kDenormalOffset);
-            storeTo(y, guarded[c] + i);
-            storeTo(y * splat<V>(kDetectorInputScale), scaled[c] + i);
-        });
-        meters.peaks[c] = largestOf<kPackRegisters>(guarded[c], count, meters.peaks[c]);
-    }
-    if (count & 1) {
-        epsilon = -epsilon;
-    }
-
-    // Linked peak, its level and the peak hold.
-    forEachLane<kPackRegisters>(0, count, [&](int i, auto kind) EDGEFORM_INLINE_LAMBDA {
-        using V = decltype(kind);
-        V linked = absOf(loadAs<V>(scaled[0] + i));
-        if (Channels == 2) {
-            linked = maxOf(absOf(loadAs<V>(scaled[Channels - 1] + i)), linked);
-        }
-        storeTo(detectorLevel(linked), level + i);
-    });
-    peakHold.process(level, level, count);
-}
-
-template <int Channels, typename Sample>
-void TransientEngine::beginOutput(const BlockSettings& settings, PendingChunk<Channels, Sample>& chunk,
-                                  const double (*scaled)[kChunkLength], Sample* const* out, int count)
-{
-    chunk.count = count;
-    chunk.saturatorActive = settings.saturatorActive;
-    chunk.ditherOn = settings.ditherOn;
-    chunk.gain = Glide(gain, settings.gainTarget);
-    chunk.deadBand = Glide(deadBand, settings.deadBandTarget);
-    chunk.ratio = Glide(ratio, settings.ratioTarget);
-    chunk.drive = Glide(overdrive, settings.overdriveTarget);
-    std::copy(decay, decay + count, chunk.decayAt);
-    std::int32_t random[Channels * kChunkLength];
-    if (chunk.ditherOn) {
-        noise.fill(random, Channels * count);
-    }
-    const int length = delayLength;
-    for (int c = 0; c < Channels; ++c) {
-        chunk.out[c] = out[c];
-        ChannelState& channel = channels[c];
-        // The line holds the last delayLength scaled samples, oldest first: the chunk's
-        // delayed signal is the line followed by the chunk's own samples, and the line
-        // keeps the newest delayLength of both.
-        double* const signal = chunk.signal[c];
-        const int fromLine = count < length ? count : length;
-        std::copy(channel.line, channel.line + fromLine, signal);
-        std::copy(scaled[c], scaled[c] + (count - fromLine), signal + fromLine);
-        if (count < length) {
-            std::copy(channel.line + count, channel.line + length, channel.line);
-            std::copy(scaled[c], scaled[c] + count, channel.line + (length - count));
-        } else {
-            std::copy(scaled[c] + (count - length), scaled[c] + count, channel.line);
-        }
-        if (chunk.ditherOn) {
-            std::int32_t previous = channel.previousRandom;
-            for (int i = 0; i < count; ++i) {
-                const std::int32_t r = random[i * Channels + c];
-                chunk.dither[c][i] = (r - previous) * ditherScale;
-                previous = r;
-            }
-            channel.previousRandom = previous;
-        }
-    }
-}
-
-template <int Channels, typename Sample>
-void TransientEngine::finishOutput(PendingChunk<Channels, Sample>& chunk, int from, bool replacing,
-                                   BlockMeters& meters)
-{
-    const int count = chunk.count;
-    forEachLane<kPackRegisters>(from, count, [&](int i, auto kind) EDGEFORM_INLINE_LAMBDA {
-        chunk.template process<decltype(kind)>(i);
-    });
-    // Gain-change meter: the first change of the largest magnitude. The largest magnitude
-    // is found first, so the search runs only when the meter is beaten.
-    const double largest = largestOf<kPackRegisters>(chunk.magnitude, count, 0.0);
-    if (largest > meters.changeMagnitude) {
-        for (int i = 0; i < count; ++i) {
-            if (chunk.magnitude[i] == largest) {
-                meters.changeMagnitude = largest;
-                meters.change = chunk.change[i];
-                break;
-            }
-        }
-    }
-    lastGainChange = chunk.change[count - 1];
-    for (int c = 0; c < Channels; ++c) {
-        const double* const result = chunk.signal[c];
-        meters.peaks[2 + c] = largestOf<kPackRegisters>(result, count, meters.peaks[2 + c]);
-        Sample* const destination = chunk.out[c];
-        if (replacing) {
-            for (int i = 0; i < count; ++i) {
-                destination[i] = static_cast<Sample>(result[i]);
-            }
-        } else {
-            for (int i = 0; i < count; ++i) {
-                destination[i] = static_cast<Sample>(result[i] + static_cast<double>(destination[i]));
-            }
-        }
-    }
-}
-
 void TransientEngine::advanceSmoothers(const BlockSettings& settings, int count)
 {
     gain = Glide(gain, settings.gainTarget).after(decay, count);
@@ -576,76 +285,26 @@ void TransientEngine::advanceSmoothers(const BlockSettings& settings, int count)
 }
 
 template <int Channels, typename Sample>
-void TransientEngine::processBlock(const Sample* const* in, Sample* const* out, std::int32_t frames,
-                                   bool replacing, bool passThrough)
+void TransientEngine::processOnPath(const Sample* const* in, Sample* const* out, std::int32_t frames,
+                                    bool replacing, bool passThrough)
 {
-    if (frames <= 0) {
-        return;
+    if (vectorPath == VectorPath::Avx2) {
+        processBlockAvx2<Channels, Sample>(in, out, frames, replacing, passThrough);
+    } else {
+        processBlock<Channels, Sample, Sse2Pack>(in, out, frames, replacing, passThrough);
     }
-    if (passThrough) {
-        for (std::int32_t i = 0; i < frames; ++i) {
-            for (int c = Channels - 1; c >= 0; --c) {
-                const double input = static_cast<double>(in[c][i]);
-                out[c][i] = replacing ? static_cast<Sample>(input)
-                                      : static_cast<Sample>(input + static_cast<double>(out[c][i]));
-            }
-        }
-        return;
-    }
-    const BlockSettings settings = loadSettings();
-    prepareBlock(settings);
-    BlockMeters block;
-    // Chunk by chunk: the front end (DC removal, level, peak hold), then the followers, with
-    // the output stage of the previous chunk run beside them; the last chunk's output stage
-    // runs alone. Every pass works on local arrays, which nothing else can alias, so the
-    // passes without a recurrence vectorise without run-time overlap checks.
-    PendingChunk<Channels, Sample> chunks[2];
-    PendingChunk<Channels, Sample>* previous = nullptr;
-    int slot = 0;
-    for (std::int32_t start = 0; start < frames; start += kChunkLength) {
-        const int count = static_cast<int>(std::min<std::int32_t>(kChunkLength, frames - start));
-        const Sample* chunkIn[Channels];
-        Sample* chunkOut[Channels];
-        for (int c = 0; c < Channels; ++c) {
-            chunkIn[c] = in[c] + start;
-            chunkOut[c] = out[c] + start;
-        }
-        double scaled[Channels][kChunkLength];
-        double level[kChunkLength];
-        runFrontEnd<Channels, Sample>(chunkIn, count, scaled, level, block);
-        PendingChunk<Channels, Sample>& current = chunks[slot];
-        beginOutput<Channels, Sample>(settings, current, scaled, chunkOut, count);
-        const Glide slowAttackGlide(slowAttack, settings.slowAttackTarget);
-        const Glide recoveryGlide(recovery, settings.recoveryTarget);
-        advanceSmoothers(settings, count);
-        int done = 0;
-        runFollowers(settings, slowAttackGlide, recoveryGlide, level, current.change, count,
-                     [&](int i) EDGEFORM_INLINE_LAMBDA {
-                         if (previous != nullptr && i + 4 <= previous->count) {
-                             previous->template process<DoublePack<kPackRegisters>>(i);
-                             done = i + 4;
-                         }
-                     });
-        if (previous != nullptr) {
-            finishOutput(*previous, done, replacing, block);
-        }
-        previous = &current;
-        slot = 1 - slot;
-    }
-    finishOutput(*previous, 0, replacing, block);
-    publishMeters(block);
 }
 
 void TransientEngine::processMono(const double* in, double* out, std::int32_t frames, bool replacing,
                                   bool passThrough)
 {
-    processBlock<1>(&in, &out, frames, replacing, passThrough);
+    processOnPath<1>(&in, &out, frames, replacing, passThrough);
 }
 
 void TransientEngine::processMono(const float* in, float* out, std::int32_t frames, bool replacing,
                                   bool passThrough)
 {
-    processBlock<1>(&in, &out, frames, replacing, passThrough);
+    processOnPath<1>(&in, &out, frames, replacing, passThrough);
 }
 
 void TransientEngine::processStereo(const double* inLeft, const double* inRight, double* outLeft,
@@ -653,7 +312,7 @@ void TransientEngine::processStereo(const double* inLeft, const double* inRight,
 {
     const double* const in[2] = {inLeft, inRight};
     double* const out[2] = {outLeft, outRight};
-    processBlock<2>(in, out, frames, replacing, passThrough);
+    processOnPath<2>(in, out, frames, replacing, passThrough);
 }
 
 void TransientEngine::processStereo(const float* inLeft, const float* inRight, float* outLeft,
@@ -661,7 +320,7 @@ void TransientEngine::processStereo(const float* inLeft, const float* inRight, f
 {
     const float* const in[2] = {inLeft, inRight};
     float* const out[2] = {outLeft, outRight};
-    processBlock<2>(in, out, frames, replacing, passThrough);
+    processOnPath<2>(in, out, frames, replacing, passThrough);
 }
 
 void TransientEngine::processMonoSample(double input)
@@ -670,7 +329,7 @@ void TransientEngine::processMonoSample(double input)
     const double* in = &input;
     double* out = &resultLeft;
     const double saved = epsilon;
-    processBlock<1, double>(&in, &out, 1, true, false);
+    processOnPath<1, double>(&in, &out, 1, true, false);
     epsilon = saved;
 }
 
@@ -679,7 +338,7 @@ void TransientEngine::processStereoSample(double left, double right)
     const double* const in[2] = {&left, &right};
     double* const out[2] = {&resultLeft, &resultRight};
     const double saved = epsilon;
-    processBlock<2, double>(in, out, 1, true, false);
+    processOnPath<2, double>(in, out, 1, true, false);
     epsilon = saved;
 }
 
@@ -687,10 +346,10 @@ double TransientEngine::computeGain(double peak)
 {
     const BlockSettings settings = loadSettings();
     double level = detectorLevel(peak);
-    peakHold.process(&level, &level, 1);
+    peakHold.process<Sse2Pack>(&level, &level, 1);
     double difference = 0.0;
     // Offsets of zero hold the smoothed coefficients where they are.
-    runFollowers(settings, Glide(slowAttack, slowAttack), Glide(recovery, recovery), &level, &difference, 1,
+    runFollowers<Sse2Pack>(settings, Glide(slowAttack, slowAttack), Glide(recovery, recovery), &level, &difference, 1,
                  [](int) {});
     lastGainChange = applyDeadBand(difference, deadBand) * ratio;
     return gainFromChange(lastGainChange);

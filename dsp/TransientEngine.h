@@ -34,7 +34,14 @@ public:
     /// Meters 0..3: input left (or mono), input right, output left (or mono), output right.
     static constexpr int kPeakMeterCount = 4;
 
-    /// Construction defaults, then setSampleRate(48000). [main thread]
+    /// Instruction sets of the block loop's vector passes. Both give the same results.
+    enum class VectorPath {
+        Sse2, ///< two doubles per register, on every supported processor
+        Avx2, ///< four doubles per register, on 64-bit x86 processors that have AVX2
+    };
+
+    /// Construction defaults, then setSampleRate(48000); the block loop takes the widest
+    /// vector path the processor runs. [main thread]
     TransientEngine();
     ~TransientEngine() override;
 
@@ -91,6 +98,17 @@ public:
     /// Targets and immediate coefficients as the setters left them. [any thread]
     EngineTargets getTargets() const;
 
+    /// True when this build has `path` and the processor runs it. [main thread]
+    static bool isVectorPathAvailable(VectorPath path);
+    /// Makes the block loop use `path`, for tests and benchmarks that compare the paths;
+    /// returns false and keeps the current path when `path` is not available. [main thread,
+    /// while no block is being processed]
+    bool setVectorPath(VectorPath path);
+    /// The vector path the block loop uses. [main thread, or the audio thread]
+    VectorPath getVectorPath() const;
+    /// "SSE2" or "AVX2": a label for reports. [any thread]
+    static const char* nameOf(VectorPath path);
+
     /// One detector step for the linked peak `peak` (already scaled by 1/16): peak hold,
     /// followers and gain change, without advancing the smoothers. Returns the linear gain
     /// 2^((G - 0.125) * 32), capped at 1.0. [audio thread]
@@ -126,8 +144,11 @@ private:
         std::int32_t previousRandom = 0;
     };
 
-    template <int Channels, typename Sample>
+    template <int Channels, typename Sample, typename Pack>
     struct PendingChunk;
+
+    /// True when this build has the AVX2 path and the processor has AVX2. [main thread]
+    static bool processorRunsAvx2();
 
     BlockSettings loadSettings() const;
     /// Decay table for the current smoothing coefficient; smoothed values start at their
@@ -136,25 +157,35 @@ private:
     void publishMeters(const BlockMeters& block);
     /// Moves the smoothed values `count` samples on.
     void advanceSmoothers(const BlockSettings& settings, int count);
-    /// The block loop behind every process call and per-sample operation.
+    /// The block loop behind every process call and per-sample operation, on the chosen
+    /// vector path.
     template <int Channels, typename Sample>
+    void processOnPath(const Sample* const* in, Sample* const* out, std::int32_t frames, bool replacing,
+                       bool passThrough);
+    /// The block loop with AVX2 vector passes, compiled in a source of its own; only called
+    /// when processorRunsAvx2().
+    template <int Channels, typename Sample>
+    void processBlockAvx2(const Sample* const* in, Sample* const* out, std::int32_t frames, bool replacing,
+                          bool passThrough);
+    /// The block loop, its vector passes on packs of type Pack (a VectorPack).
+    template <int Channels, typename Sample, typename Pack>
     void processBlock(const Sample* const* in, Sample* const* out, std::int32_t frames, bool replacing,
                       bool passThrough);
     /// DC removal, input meters, detector scaling, linked level and peak hold of a chunk.
-    template <int Channels, typename Sample>
+    template <int Channels, typename Sample, typename Pack>
     void runFrontEnd(const Sample* const* in, int count, double (*scaled)[kChunkLength], double* level,
                      BlockMeters& meters);
     /// Takes a chunk's smoothed values, delayed signal and dither for its output stage.
-    template <int Channels, typename Sample>
-    void beginOutput(const BlockSettings& settings, PendingChunk<Channels, Sample>& chunk,
+    template <int Channels, typename Sample, typename Pack>
+    void beginOutput(const BlockSettings& settings, PendingChunk<Channels, Sample, Pack>& chunk,
                      const double (*scaled)[kChunkLength], Sample* const* out, int count);
     /// Runs the rest of a chunk's output stage from sample `from`, its meters and its output.
-    template <int Channels, typename Sample>
-    void finishOutput(PendingChunk<Channels, Sample>& chunk, int from, bool replacing, BlockMeters& meters);
+    template <int Channels, typename Sample, typename Pack>
+    void finishOutput(PendingChunk<Channels, Sample, Pack>& chunk, int from, bool replacing, BlockMeters& meters);
     /// The followers over `count` peak-held levels (overwritten with the levels above
     /// threshold); difference[i] receives fast - slow before sample i. Calls beside(i) after
-    /// every fourth step.
-    template <typename Beside>
+    /// every Pack::kLanes steps.
+    template <typename Pack, typename Beside>
     void runFollowers(const BlockSettings& settings, Glide slowAttackGlide, Glide recoveryGlide,
                       double* levels, double* difference, int count, Beside&& beside);
 
@@ -200,6 +231,7 @@ private:
     /// its target after i samples.
     double decay[kChunkLength + 1] = {};
     double decayCoefficient = -1.0; // the coefficient `decay` was computed for
+    VectorPath vectorPath = VectorPath::Sse2;
 };
 
 } // namespace dsp

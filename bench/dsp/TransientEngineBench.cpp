@@ -2,6 +2,8 @@
 //
 // Counters: ns_per_frame is the engine's time per frame; copy_ns_per_frame a plain copy of
 // the same input to the same output buffers, timed in the same benchmark; vs_copy their ratio.
+// The engine runs on each vector path of its block loop (the `path` argument: 0 SSE2,
+// 1 AVX2; the label names it); a path the processor lacks is skipped.
 
 #include "dsp/TransientEngine.h"
 #include "support/BenchSignals.h"
@@ -35,6 +37,12 @@ void engineBenchmark(benchmark::State& state)
     const auto frames = static_cast<std::size_t>(state.range(0));
     Buffers buffers = makeBuffers(static_cast<int>(state.range(1)));
     dsp::TransientEngine engine;
+    const auto path = static_cast<dsp::TransientEngine::VectorPath>(state.range(2));
+    if (!engine.setVectorPath(path)) {
+        state.SkipWithError("vector path not available on this processor");
+        return;
+    }
+    state.SetLabel(dsp::TransientEngine::nameOf(path));
     configure(engine);
     std::size_t position = 0;
     const auto start = std::chrono::steady_clock::now();
@@ -56,9 +64,22 @@ void engineBenchmark(benchmark::State& state)
     reportAgainstCopy(state, elapsed.count(), buffers, Channels, frames);
 }
 
+/// blockArguments on each vector path.
+void pathArguments(benchmark::internal::Benchmark* benchmark)
+{
+    benchmark->ArgNames({"frames", "decay", "path"});
+    for (int signal : {kDrums, kDecay}) {
+        for (int frames : {64, 512}) {
+            for (auto path : {dsp::TransientEngine::VectorPath::Sse2, dsp::TransientEngine::VectorPath::Avx2}) {
+                benchmark->Args({frames, signal, static_cast<int>(path)});
+            }
+        }
+    }
+}
+
 } // namespace
 
-BENCHMARK(engineBenchmark<2>)->Name("EngineStereo")->Apply(blockArguments);
+BENCHMARK(engineBenchmark<2>)->Name("EngineStereo")->Apply(pathArguments);
 BENCHMARK(copyBenchmark<2>)->Name("CopyStereo")->Apply(blockArguments);
-BENCHMARK(engineBenchmark<1>)->Name("EngineMono")->Apply(blockArguments);
+BENCHMARK(engineBenchmark<1>)->Name("EngineMono")->Apply(pathArguments);
 BENCHMARK(copyBenchmark<1>)->Name("CopyMono")->Apply(blockArguments);

@@ -1,7 +1,9 @@
 // Cost of the whole processing entry a host calls, processReplacing through the AEffect
 // record (processing entry, denormal guard, channel routing, engine), next to a plain copy
-// of the same buffers. Counters as in the engine benchmark.
+// of the same buffers. Counters as in the engine benchmark; the label names the vector path
+// the engine takes by default on this processor.
 
+#include "dsp/TransientEngine.h"
 #include "effect/CEdgeformEffect.h"
 #include "effect/EdgeformParameters.h"
 #include "support/BenchSignals.h"
@@ -52,6 +54,9 @@ void processReplacingBenchmark(benchmark::State& state)
     Buffers buffers = makeBuffers(static_cast<int>(state.range(1)));
     connectedChannels = Channels; // resume negotiates mono when one pin is connected
     CEdgeformEffect effect(hostCallback);
+    const bool wide = dsp::TransientEngine::isVectorPathAvailable(dsp::TransientEngine::VectorPath::Avx2);
+    state.SetLabel(dsp::TransientEngine::nameOf(wide ? dsp::TransientEngine::VectorPath::Avx2
+                                                     : dsp::TransientEngine::VectorPath::Sse2));
     AEffect* record = effect.getAeffect();
     start(record);
     std::size_t position = 0;

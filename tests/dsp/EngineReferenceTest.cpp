@@ -58,6 +58,7 @@ struct ReferenceCase {
     double sampleRate;
     bool stereo;
     std::uint32_t seed;
+    TransientEngine::VectorPath path;
 };
 
 class EngineMatchesReference : public ::testing::TestWithParam<ReferenceCase> {};
@@ -65,6 +66,9 @@ class EngineMatchesReference : public ::testing::TestWithParam<ReferenceCase> {}
 TEST_P(EngineMatchesReference, OutputsAndMetersAgreeOverLongSignals)
 {
     const ReferenceCase& param = GetParam();
+    if (!TransientEngine::isVectorPathAvailable(param.path)) {
+        GTEST_SKIP() << TransientEngine::nameOf(param.path) << " does not run here";
+    }
     const double fs = param.sampleRate;
     const std::size_t frames = static_cast<std::size_t>(fs * 12.0);
     std::vector<float> left;
@@ -81,6 +85,7 @@ TEST_P(EngineMatchesReference, OutputsAndMetersAgreeOverLongSignals)
               right.begin() + static_cast<std::ptrdiff_t>(frames / 2 + frames / 12), 0.0f);
 
     TransientEngine engine;
+    ASSERT_TRUE(engine.setVectorPath(param.path));
     ReferenceEngine reference;
     engine.setSampleRate(fs);
     reference.setSampleRate(fs);
@@ -136,10 +141,13 @@ TEST_P(EngineMatchesReference, OutputsAndMetersAgreeOverLongSignals)
 std::vector<ReferenceCase> referenceCases()
 {
     std::vector<ReferenceCase> cases;
-    std::uint32_t seed = 11;
-    for (double fs : {44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0, 250000.0}) {
-        cases.push_back({fs, true, seed++});
-        cases.push_back({fs, false, seed++});
+    // Every vector path of the block loop against the same signals and settings.
+    for (TransientEngine::VectorPath path : {TransientEngine::VectorPath::Sse2, TransientEngine::VectorPath::Avx2}) {
+        std::uint32_t seed = 11;
+        for (double fs : {44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0, 250000.0}) {
+            cases.push_back({fs, true, seed++, path});
+            cases.push_back({fs, false, seed++, path});
+        }
     }
     return cases;
 }
@@ -147,7 +155,8 @@ std::vector<ReferenceCase> referenceCases()
 INSTANTIATE_TEST_SUITE_P(AllRates, EngineMatchesReference, ::testing::ValuesIn(referenceCases()),
                          [](const ::testing::TestParamInfo<ReferenceCase>& info) {
                              return std::to_string(static_cast<int>(info.param.sampleRate))
-                                    + (info.param.stereo ? "Stereo" : "Mono");
+                                    + (info.param.stereo ? "Stereo" : "Mono")
+                                    + TransientEngine::nameOf(info.param.path);
                          });
 
 } // namespace
