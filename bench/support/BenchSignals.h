@@ -106,6 +106,7 @@ void copyBenchmark(benchmark::State& state)
     const auto frames = static_cast<std::size_t>(state.range(0));
     Buffers buffers = makeBuffers(static_cast<int>(state.range(1)));
     std::size_t position = 0;
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         std::copy_n(&buffers.inLeft[position], frames, &buffers.outLeft[position]);
         if (Channels == 2) {
@@ -117,9 +118,9 @@ void copyBenchmark(benchmark::State& state)
             position = 0;
         }
     }
-    state.counters["ns_per_frame"] = benchmark::Counter(static_cast<double>(frames) * 1e-9,
-                                                        benchmark::Counter::kIsIterationInvariantRate
-                                                            | benchmark::Counter::kInvert);
+    const std::chrono::duration<double, std::nano> elapsed = std::chrono::steady_clock::now() - start;
+    state.counters["ns_per_frame"] =
+        elapsed.count() / (static_cast<double>(state.iterations()) * static_cast<double>(frames));
 }
 
 inline void blockArguments(benchmark::internal::Benchmark* benchmark)
