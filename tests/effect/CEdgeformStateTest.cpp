@@ -11,7 +11,6 @@
 #include <iterator>
 #include <limits>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -20,6 +19,7 @@
 #include "effect/EdgeformParameters.h"
 #include "platform/stub/StubMessageBox.h"
 #include "platform/stub/StubModulePath.h"
+#include "support/ScratchFolder.h"
 #include "support/ScriptedHost.h"
 
 namespace {
@@ -75,17 +75,6 @@ void writeFileBytes(const fs::path& path, const Bytes& bytes)
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-/// A new, empty folder under the system's temporary folder.
-fs::path makeScratchFolder()
-{
-    std::random_device entropy;
-    while (true) {
-        const fs::path candidate = fs::temp_directory_path() / ("edgeform-state-" + std::to_string(entropy()));
-        if (fs::create_directory(candidate))
-            return candidate;
-    }
-}
-
 const std::vector<float> kSetting = {1.0f, 0.75f, 0.625f, 0.25f, 0.875f, 0.125f, 0.5f, 0.375f, 0.0625f};
 
 class StateTest : public ::testing::Test {
@@ -93,15 +82,15 @@ protected:
     void SetUp() override
     {
         platform::stubReset();
-        folder = makeScratchFolder();
+        scratch = std::make_unique<testing_host::ScratchFolder>("edgeform-state-");
+        folder = scratch->path;
         effect = std::make_unique<CEdgeformEffect>(&ScriptedHost::callback);
         effect->open();
     }
     void TearDown() override
     {
         effect.reset();
-        fs::permissions(folder, fs::perms::owner_all);
-        fs::remove_all(folder);
+        scratch.reset();
         platform::stubReset();
     }
 
@@ -135,6 +124,7 @@ protected:
 
     ScriptedHost host;
     std::unique_ptr<CEdgeformEffect> effect;
+    std::unique_ptr<testing_host::ScratchFolder> scratch;
     fs::path folder;
 };
 

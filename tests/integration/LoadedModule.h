@@ -9,6 +9,7 @@
 #include <string>
 
 #include "sdk/AEffect.h"
+#include "support/HostRequests.h"
 
 namespace testing_host {
 
@@ -44,12 +45,6 @@ public:
 private:
     void* handle = nullptr;
 };
-
-inline intptr_t dispatch(AEffect* effect, int32_t opcode, int32_t index = 0, intptr_t value = 0,
-                         void* ptr = nullptr, float opt = 0.0f)
-{
-    return effect->dispatcher(effect, opcode, index, value, ptr, opt);
-}
 
 /// A scratch folder holding copies of the built module under chosen names.
 class ModuleCopies {

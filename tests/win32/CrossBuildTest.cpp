@@ -6,7 +6,6 @@
 
 #include <cmath>
 #include <filesystem>
-#include <random>
 #include <string>
 #include <system_error>
 
@@ -14,6 +13,7 @@
 #include "effect/CEdgeformEffect.h"
 #include "effect/EdgeformParameters.h"
 #include "platform/stub/StubMessageBox.h"
+#include "support/ScratchFolder.h"
 #include "support/ScriptedHost.h"
 
 namespace {
@@ -23,26 +23,6 @@ using cross_build::Bytes;
 using testing_host::ScriptedHost;
 
 const fs::path kResults = EDGEFORM_CROSS_BUILD_FIXTURES;
-
-/// A new folder under the system's temporary folder, removed with its contents.
-class ScratchFolder {
-public:
-    ScratchFolder()
-    {
-        std::random_device entropy;
-        do
-            path = fs::temp_directory_path() / ("edgeform-cross-" + std::to_string(entropy()));
-        while (!fs::create_directory(path));
-    }
-    ~ScratchFolder()
-    {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-    fs::path path;
-};
 
 std::vector<float> values(CEdgeformEffect& effect)
 {
@@ -103,7 +83,7 @@ TEST_P(CrossBuildState, ThisBuildWritesTheSameBytes)
     cross_build::applyReferenceState(writer);
     EXPECT_EQ(cross_build::programChunk(writer), cross_build::readBytes(results / cross_build::kProgramFile));
     EXPECT_EQ(cross_build::bankChunk(writer), cross_build::readBytes(results / cross_build::kBankFile));
-    ScratchFolder scratch;
+    testing_host::ScratchFolder scratch("edgeform-cross-");
     const fs::path preset = scratch.path / cross_build::kPresetFile;
     char error[64] = {};
     ASSERT_TRUE(writer.savePresetFile(preset.string().c_str(), error)) << error;
@@ -142,7 +122,7 @@ TEST_P(CrossBuildState, ProgramChunkAndPresetFileLoadAndAreWrittenBackIdenticall
     EXPECT_EQ(values(fresh), cross_build::programSetting(cross_build::kCurrentProgram));
     EXPECT_EQ(programName(fresh), "Cross");
     EXPECT_TRUE(fresh.getDitherMenuState());
-    ScratchFolder scratch;
+    testing_host::ScratchFolder scratch("edgeform-cross-");
     const fs::path copy = scratch.path / cross_build::kPresetFile;
     ASSERT_TRUE(fresh.savePresetFile(copy.string().c_str(), error)) << error;
     EXPECT_EQ(cross_build::readBytes(copy), cross_build::readBytes(results / cross_build::kPresetFile));

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "sdk/AEffect.h"
+#include "support/HostRequests.h"
 
 namespace testing_host {
 
@@ -81,12 +82,6 @@ private:
 
     HMODULE handle = nullptr;
 };
-
-inline intptr_t dispatch(AEffect* effect, int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr,
-                         float opt = 0.0f)
-{
-    return effect->dispatcher(effect, opcode, index, value, ptr, opt);
-}
 
 /// A scratch folder under the user's temporary folder holding copies of a built DLL
 /// under chosen names; removed on destruction (after the copies are unloaded).

@@ -40,30 +40,14 @@ protected:
     /// Creates, opens and resumes an instance at the given rate.
     static AEffect* start(const LoadedLibrary& module, float rate = 48000.0f)
     {
-        AEffect* effect = module.create(&ScriptedHost::callback);
-        if (effect == nullptr)
-            return nullptr;
-        dispatch(effect, effOpen);
-        dispatch(effect, effSetSampleRate, 0, 0, nullptr, rate);
-        dispatch(effect, effSetBlockSize, 0, cross_build::kBlock);
-        dispatch(effect, effMainsChanged, 0, 1);
-        return effect;
+        return testing_host::startEffect(module, rate, cross_build::kBlock);
     }
-
-    static void finish(AEffect* effect) { dispatch(effect, effClose); }
-
+    static void finish(AEffect* effect) { testing_host::finishEffect(effect); }
     static std::string text(AEffect* effect, int32_t opcode, int32_t index = 0)
     {
-        char buffer[256] = {};
-        dispatch(effect, opcode, index, 0, buffer);
-        return buffer;
+        return testing_host::requestText(effect, opcode, index);
     }
-
-    static intptr_t canDo(AEffect* effect, const char* what)
-    {
-        std::string copy = what;
-        return dispatch(effect, effCanDo, 0, 0, copy.data());
-    }
+    static intptr_t canDo(AEffect* effect, const char* what) { return testing_host::requestCanDo(effect, what); }
 
     LibraryCopies copies;
     ScriptedHost host;

@@ -7,7 +7,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <random>
 #include <string>
 #include <system_error>
 
@@ -16,6 +15,7 @@
 #include "platform/MessageBox.h"
 #include "platform/ModulePath.h"
 #include "platform/win32/Win32Module.h"
+#include "support/ScratchFolder.h"
 
 namespace {
 
@@ -79,26 +79,6 @@ TEST(Win32MessageBox, WithoutADisplayAnswersTheDefaultButtonAndKeepsTheMessage)
     }
 }
 
-/// A new folder under the system's temporary folder, removed with its contents.
-class ScratchFolder {
-public:
-    ScratchFolder()
-    {
-        std::random_device entropy;
-        do
-            path = fs::temp_directory_path() / ("edgeform-files-" + std::to_string(entropy()));
-        while (!fs::create_directory(path));
-    }
-    ~ScratchFolder()
-    {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-    fs::path path;
-};
-
 void writeText(const fs::path& path, const std::string& text)
 {
     FILE* file = std::fopen(path.string().c_str(), "wb");
@@ -122,7 +102,7 @@ std::string readText(const fs::path& path)
 
 TEST(Win32FileSystem, ReplaceFileReplacesAnExistingTargetAndRefusesWhatItCannotDo)
 {
-    ScratchFolder scratch;
+    testing_host::ScratchFolder scratch("edgeform-files-");
     const fs::path from = scratch.path / "Kick.kpt.saving";
     const fs::path to = scratch.path / "Kick.kpt";
     const fs::path folder = scratch.path / "A folder";
