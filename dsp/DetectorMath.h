@@ -45,7 +45,8 @@ template <typename V>
 EDGEFORM_INLINE V guardInput(V x, V epsilon)
 {
     const V finite = select(absOf(x) <= splat<V>(kLargestFinite), x, splat<V>(0.0));
-    return select(finite == splat<V>(0.0), epsilon, finite);
+    // Adding the offset to a zero (of either sign), or 0.0 to anything else, is exact.
+    return finite + select(finite == splat<V>(0.0), epsilon, splat<V>(0.0));
 }
 
 /// Detector level of a linked peak: |p| limited to 1.0 (NaN counts as 1.0), in level units.

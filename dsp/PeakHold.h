@@ -23,14 +23,18 @@ public:
     }
 
     /// Runs `count` levels through the hold; held[i] receives the output for levels[i].
-    /// `held` may be `levels`. The window maxima are taken Pack::kLanes levels at a time
-    /// (a VectorPack; any width gives the same results). [audio thread]
+    /// `held` may be `levels`. [audio thread]
     template <typename Pack>
     EDGEFORM_INLINE void process(const double* levels, double* held, int count)
     {
+        double maxima[kPieceLength];
         for (int start = 0; start < count; start += kPieceLength) {
             const int n = count - start < kPieceLength ? count - start : kPieceLength;
-            processPiece<Pack>(levels + start, held + start, n);
+            takeWindowMaxima<Pack>(levels + start, maxima, n);
+            for (int i = 0; i < n; ++i) {
+                held[start + i] = state;
+                state = follow(state, maxima[i]);
+            }
         }
     }
 
@@ -43,16 +47,15 @@ public:
         return held;
     }
 
-private:
-    static constexpr int kPieceLength = 64;
-
+    /// The first half of the hold, which does not depend on the held value: maxima[i]
+    /// receives the largest of levels[i] and the five levels before it, and the history
+    /// moves on by `count` (at most 64) levels. `maxima` may be `levels`. The maxima are
+    /// taken Pack::kLanes levels at a time (a VectorPack; any width gives the same
+    /// results). [audio thread]
     template <typename Pack>
-    EDGEFORM_INLINE void processPiece(const double* levels, double* held, int count)
+    EDGEFORM_INLINE void takeWindowMaxima(const double* levels, double* maxima, int count)
     {
-        // The window maxima do not depend on the held value, so they are taken in a pass of
-        // their own (which vectorises); only the two-operation clamp below is serial.
         double window[kHistoryLength + kPieceLength];
-        double windowMax[kPieceLength];
         for (int j = 0; j < kHistoryLength; ++j) {
             window[j] = history[j];
         }
@@ -65,23 +68,38 @@ private:
             for (int j = kHistoryLength - 1; j >= 0; --j) {
                 m = maxOf(m, loadAs<V>(window + i + j));
             }
-            storeTo(m, windowMax + i);
+            storeTo(m, maxima + i);
         });
         for (int j = 0; j < kHistoryLength; ++j) {
             history[j] = window[count + j];
         }
-        // The selects are minOf and maxOf written out: in this loop the compiler makes each
-        // a single min or max instruction, where the intrinsics would add a register move
-        // to the recurrence per select.
-        double current = state;
-        for (int i = 0; i < count; ++i) {
-            held[i] = current;
-            const double ceiling = windowMax[i] + kPeakHysteresis;
-            const double limited = current < ceiling ? current : ceiling;
-            current = windowMax[i] > limited ? windowMax[i] : limited;
-        }
-        state = current;
     }
+
+    /// The serial half: the held value after `held`, given the window maximum of the
+    /// sample. Callers carry the held value in a local across a loop of these.
+    static EDGEFORM_INLINE double follow(double held, double windowMax)
+    {
+        // The selects are minOf and maxOf written out: in a loop of these the compiler makes
+        // each a single min or max instruction, where the intrinsics would add a register
+        // move to the recurrence per select.
+        const double ceiling = windowMax + kPeakHysteresis;
+        const double limited = held < ceiling ? held : ceiling;
+        return windowMax > limited ? windowMax : limited;
+    }
+    /// follow() on every lane of a pack.
+    template <typename R, int K>
+    static EDGEFORM_INLINE VectorPack<R, K> follow(VectorPack<R, K> held, VectorPack<R, K> windowMax)
+    {
+        return maxOf(windowMax, minOf(held, windowMax + VectorPack<R, K>::splat(kPeakHysteresis)));
+    }
+
+    /// The held value: the hold's output for the next level. [audio thread]
+    double heldLevel() const { return state; }
+    /// Sets the held value that a loop of follow() steps ended on. [audio thread]
+    void setHeldLevel(double level) { state = level; }
+
+private:
+    static constexpr int kPieceLength = 64;
 
     double history[kHistoryLength] = {}; // oldest first
     double state = 0.0;

@@ -345,12 +345,20 @@ void TransientEngine::processStereoSample(double left, double right)
 double TransientEngine::computeGain(double peak)
 {
     const BlockSettings settings = loadSettings();
-    double level = detectorLevel(peak);
-    peakHold.process<Sse2Pack>(&level, &level, 1);
-    double difference = 0.0;
-    // Offsets of zero hold the smoothed coefficients where they are.
-    runFollowers<Sse2Pack>(settings, Glide(slowAttack, slowAttack), Glide(recovery, recovery), &level, &difference, 1,
-                 [](int) {});
+    double windowMax = detectorLevel(peak);
+    peakHold.takeWindowMaxima<Sse2Pack>(&windowMax, &windowMax, 1);
+    DetectorState state;
+    state.envelopes.v[0] = _mm_set_pd(slowEnvelope, fastEnvelope);
+    state.ramp = DoublePack<1>::splat(recoveryRamp);
+    state.held = DoublePack<1>::splat(peakHold.heldLevel());
+    DoublePack<1> attack;
+    attack.v[0] = _mm_set_pd(slowAttack, settings.fastAttack);
+    const double difference = stepDetector<Sse2Pack>(state, windowMax, settings.thresholdOffset, attack, recovery,
+                                           DoublePack<1>::splat(rampIncrement));
+    fastEnvelope = _mm_cvtsd_f64(state.envelopes.v[0]);
+    slowEnvelope = _mm_cvtsd_f64(_mm_unpackhi_pd(state.envelopes.v[0], state.envelopes.v[0]));
+    recoveryRamp = _mm_cvtsd_f64(state.ramp.v[0]);
+    peakHold.setHeldLevel(_mm_cvtsd_f64(state.held.v[0]));
     lastGainChange = applyDeadBand(difference, deadBand) * ratio;
     return gainFromChange(lastGainChange);
 }

@@ -132,6 +132,8 @@ private:
     struct BlockSettings;
     struct BlockMeters;
     struct Glide;
+    struct FrontEndState;
+    struct DetectorState;
 
     /// Frames per pass of the block loop: the passes keep their working arrays on the stack.
     static constexpr int kChunkLength = 64;
@@ -171,23 +173,32 @@ private:
     template <int Channels, typename Sample, typename Pack>
     void processBlock(const Sample* const* in, Sample* const* out, std::int32_t frames, bool replacing,
                       bool passThrough);
-    /// DC removal, input meters, detector scaling, linked level and peak hold of a chunk.
+    /// Sets a chunk's frames, its smoothed values and its dither, and moves the smoothers on.
     template <int Channels, typename Sample, typename Pack>
-    void runFrontEnd(const Sample* const* in, int count, double (*scaled)[kChunkLength], double* level,
-                     BlockMeters& meters);
-    /// Takes a chunk's smoothed values, delayed signal and dither for its output stage.
+    void startChunk(const BlockSettings& settings, PendingChunk<Channels, Sample, Pack>& chunk,
+                    const Sample* const* in, Sample* const* out, std::int32_t start, int count);
+    /// The front end of a chunk on its own (when no detector loop runs beside it).
     template <int Channels, typename Sample, typename Pack>
-    void beginOutput(const BlockSettings& settings, PendingChunk<Channels, Sample, Pack>& chunk,
-                     const double (*scaled)[kChunkLength], Sample* const* out, int count);
+    void runFrontEnd(FrontEndState& state, PendingChunk<Channels, Sample, Pack>& chunk);
+    /// One frame of the front end: chunk arrays `scaled` and `linked` receive sample i.
+    template <int Channels, typename Sample, typename Pack>
+    static void stepFrontEnd(FrontEndState& state, const Sample* const* in, int i, DoublePack<1> keep,
+                             DoublePack<1> step, double (*scaled)[kChunkLength], double* linked);
+    /// After the front end: the levels, their window maxima and the delayed signal.
+    template <int Channels, typename Sample, typename Pack>
+    void finishFrontEnd(PendingChunk<Channels, Sample, Pack>& chunk);
+    /// One step of the peak hold's clamp, the followers and the ramp.
+    template <typename Pack>
+    static double stepDetector(DetectorState& state, double windowMax, double thresholdOffset, DoublePack<1> attack,
+                               double releaseRate, DoublePack<1> increment);
+    /// The detector over a chunk's window maxima; chunk.change[i] receives fast - slow before
+    /// sample i. Calls alongside(i) after each step and beside(i) after every Pack::kLanes.
+    template <int Channels, typename Sample, typename Pack, typename Alongside, typename Beside>
+    void runDetector(DetectorState& state, PendingChunk<Channels, Sample, Pack>& chunk, double thresholdOffset,
+                     double fastAttackNow, Alongside&& alongside, Beside&& beside);
     /// Runs the rest of a chunk's output stage from sample `from`, its meters and its output.
     template <int Channels, typename Sample, typename Pack>
     void finishOutput(PendingChunk<Channels, Sample, Pack>& chunk, int from, bool replacing, BlockMeters& meters);
-    /// The followers over `count` peak-held levels (overwritten with the levels above
-    /// threshold); difference[i] receives fast - slow before sample i. Calls beside(i) after
-    /// every Pack::kLanes steps.
-    template <typename Pack, typename Beside>
-    void runFollowers(const BlockSettings& settings, Glide slowAttackGlide, Glide recoveryGlide,
-                      double* levels, double* difference, int count, Beside&& beside);
 
     // Shared with the setters and meter readers.
     std::atomic<double> sampleRate{kDefaultSampleRate};

@@ -73,91 +73,100 @@ struct TransientEngine::BlockMeters {
     double changeMagnitude;
 };
 
-template <typename Pack, typename Beside>
-void TransientEngine::runFollowers(const BlockSettings& settings, Glide slowAttackGlide, Glide recoveryGlide,
-                                   double* levels, double* difference, int count, Beside&& beside)
-{
-    // The followers and the release ramp are the only recurrence of the detector, and the
-    // loop below holds nothing else of it: before it, vector passes take the level above
-    // threshold and the smoothed coefficients; after it come the follower difference and,
-    // in the output stage, the dead band and ratio. `beside` is independent work (the
-    // previous chunk's output stage) that the core overlaps with the recurrence, one call
-    // per Pack::kLanes steps (the samples one pack of it covers).
-    double* const targets = levels;
-    double releaseRates[kChunkLength];
-    double attacks[2 * kChunkLength]; // (fast, slow) per sample
-    double before[2 * kChunkLength];  // (fast, slow) before each sample
-    const double offset = settings.thresholdOffset;
-    const double fastAttackNow = settings.fastAttack;
-    const double* const decayAt = decay;
-    forEachLane<Pack>(0, count, [&](int i, auto kind) EDGEFORM_INLINE_LAMBDA {
-        using V = decltype(kind);
-        storeTo(maxOf(loadAs<V>(levels + i) + splat<V>(offset), splat<V>(0.0)), targets + i);
-        storeTo(recoveryGlide.at<V>(decayAt, i), releaseRates + i);
-    });
-    for (int i = 0; i < count; ++i) {
-        attacks[2 * i] = fastAttackNow;
-        attacks[2 * i + 1] = slowAttackGlide.at(decayAt, i);
-    }
+/// The front end's loop-carried values: both channels' DC estimates, the anti-denormal
+/// offset of the next sample and the input meters, as the two lanes of a register (left, or
+/// mono, in the low lane; a mono engine carries a copy of its channel in the high lane).
+struct TransientEngine::FrontEndState {
+    DoublePack<1> dc;
+    DoublePack<1> epsilon;
+    DoublePack<1> peaks;
+};
 
-    // Both followers run as one step on the two lanes of a register (fast in the low lane,
-    // slow in the high lane): the selects stay single min, max and mask instructions, with no
-    // branch and no move through general registers on the recurrence.
+/// The detector's loop-carried values: the followers (fast in the low lane, slow in the
+/// high lane), and the release ramp and the peak hold's held level (each in both lanes).
+struct TransientEngine::DetectorState {
+    DoublePack<1> envelopes;
+    DoublePack<1> ramp;
+    DoublePack<1> held;
+};
+
+/// One frame of the front end: input guard, DC removal, input meters, detector scaling and
+/// the linked peak. The DC step dc + (x - dc + offset) * k is evaluated as
+/// dc * (1 - k) + (x + offset) * k, so only one multiply-add is on its recurrence.
+template <int Channels, typename Sample, typename Pack>
+EDGEFORM_INLINE void TransientEngine::stepFrontEnd(FrontEndState& state, const Sample* const* in, int i,
+                                                   DoublePack<1> keep, DoublePack<1> step, double (*scaled)[kChunkLength],
+                                                   double* linked)
+{
     using Lane = DoublePack<1>;
-    const Lane increment = Lane::splat(rampIncrement);
-    Lane state;
-    state.v[0] = _mm_set_pd(slowEnvelope, fastEnvelope);
-    Lane ramp = Lane::splat(recoveryRamp);
-    const auto step = [&](int i) EDGEFORM_INLINE_LAMBDA {
-        const Lane target = Lane::splat(targets[i]);
-        const Lane release = Lane::splat(releaseRates[i]) * ramp;
-        const Lane attack = Lane::load(attacks + 2 * i);
-        state.store(before + 2 * i);
-        const Lane next = followEnvelope(state, target, attack, release);
-        // The ramp restarts when the slow follower rose (the high lane's comparison).
-        const __m128d rose = _mm_cmpgt_pd(next.v[0], state.v[0]);
-        PackMask<Sse2Registers, 1> slowRose;
-        slowRose.v[0] = _mm_unpackhi_pd(rose, rose);
-        ramp = select(slowRose, increment, ramp + increment);
-        state = next;
-    };
-    int i = 0;
-    constexpr int kLanes = Pack::kLanes;
-    for (; i + kLanes <= count; i += kLanes) {
-#pragma GCC unroll 8
-        for (int j = 0; j < kLanes; ++j) {
-            step(i + j);
-        }
-        beside(i);
-    }
-    for (; i < count; ++i) {
-        step(i);
-    }
-    fastEnvelope = _mm_cvtsd_f64(state.v[0]);
-    slowEnvelope = _mm_cvtsd_f64(_mm_unpackhi_pd(state.v[0], state.v[0]));
-    recoveryRamp = _mm_cvtsd_f64(ramp.v[0]);
-    for (int j = 0; j < count; ++j) {
-        difference[j] = before[2 * j] - before[2 * j + 1];
+    Lane x;
+    x.v[0] = _mm_set_pd(static_cast<double>(in[Channels - 1][i]), static_cast<double>(in[0][i]));
+    const Lane value = guardInput(x, state.epsilon);
+    // The anti-denormal offset alternates in sign from sample to sample.
+    state.epsilon = state.epsilon * Lane::splat(-1.0);
+    const Lane input = (value + Lane::splat(kDenormalOffset)) * step;
+    const Lane y = value - state.dc + Lane::splat(kDenormalOffset);
+    state.dc = state.dc * keep + input;
+    state.peaks = maxOf(y, state.peaks);
+    const Lane s = y * Lane::splat(kDetectorInputScale);
+    const __m128d magnitude = absOf(s).v[0];
+    _mm_store_sd(scaled[0] + i, s.v[0]);
+    if (Channels == 2) {
+        _mm_storeh_pd(scaled[Channels - 1] + i, s.v[0]);
+        // maxOf(|right|, |left|), kept in the register.
+        _mm_store_sd(linked + i, _mm_max_sd(_mm_unpackhi_pd(magnitude, magnitude), magnitude));
+    } else {
+        _mm_store_sd(linked + i, magnitude);
     }
 }
 
-/// A chunk whose detector has run (or is running) and whose output stage is pending: the
-/// smoothed values of its samples, its delayed signal, its dither steps and where its
-/// output goes. The block loop runs the output stage of one chunk beside the followers of
-/// the next.
+/// One detector step after the window maximum: the peak hold, the level above threshold,
+/// both followers and the release ramp. Returns fast - slow from before the step.
+template <typename Pack>
+EDGEFORM_INLINE double TransientEngine::stepDetector(DetectorState& state, double windowMax, double thresholdOffset,
+                                                     DoublePack<1> attack, double releaseRate, DoublePack<1> increment)
+{
+    // Both followers run as one step on the two lanes of a register: the selects stay
+    // single min, max and mask instructions, with no branch and no move through general
+    // registers on the recurrence.
+    using Lane = DoublePack<1>;
+    const Lane level = state.held;
+    state.held = PeakHold::follow(state.held, Lane::splat(windowMax));
+    const Lane target = maxOf(level + Lane::splat(thresholdOffset), Lane::splat(0.0));
+    const Lane release = Lane::splat(releaseRate) * state.ramp;
+    const __m128d before = state.envelopes.v[0];
+    const Lane next = followEnvelope(state.envelopes, target, attack, release);
+    // The ramp restarts when the slow follower rose (the high lane's comparison): it
+    // becomes 0 + increment, exactly the increment, and otherwise ramp + increment.
+    const __m128d rose = _mm_cmpgt_pd(next.v[0], before);
+    state.ramp.v[0] = _mm_andnot_pd(_mm_unpackhi_pd(rose, rose), state.ramp.v[0]);
+    state.ramp = state.ramp + increment;
+    state.envelopes = next;
+    return _mm_cvtsd_f64(before) - _mm_cvtsd_f64(_mm_unpackhi_pd(before, before));
+}
+
+/// A chunk of at most kChunkLength frames on its way through the block loop: where its
+/// samples come from and go, its smoothed values, and the arrays its stages hand on. Its
+/// front end, detector and output stage run in three successive rounds of the loop, each
+/// beside the other stages of the neighbouring chunks.
 template <int Channels, typename Sample, typename Pack>
 struct TransientEngine::PendingChunk {
     int count = 0;
+    const Sample* in[Channels] = {};
     Sample* out[Channels] = {};
     bool saturatorActive = false;
     bool ditherOn = false;
+    const double* decayAt = nullptr;
+    Glide slowAttack;
+    Glide recovery;
     Glide gain;
     Glide deadBand;
     Glide ratio;
     Glide drive;
-    double decayAt[kChunkLength];
-    double change[kChunkLength];    // the follower difference, then the gain change
-    double magnitude[kChunkLength]; // |gain change|
+    double scaled[Channels][kChunkLength]; // the detector-scaled signal
+    double level[kChunkLength];            // the linked peak, its level, then the window maxima
+    double change[kChunkLength];           // the follower difference, then the gain change
+    double magnitude[kChunkLength];        // |gain change|
     double signal[Channels][kChunkLength]; // the delayed detector-scaled signal, then the result
     double dither[Channels][kChunkLength]; // dither added to each result
 
@@ -185,115 +194,113 @@ struct TransientEngine::PendingChunk {
 };
 
 template <int Channels, typename Sample, typename Pack>
-void TransientEngine::runFrontEnd(const Sample* const* in, int count, double (*scaled)[kChunkLength], double* level,
-                                  BlockMeters& meters)
-{
-    // DC removal, input meters and detector scaling. The DC step dc + (x - dc + offset) * k
-    // is evaluated as dc * (1 - k) + (x + offset) * k: only the multiply-add on dc is a
-    // recurrence; the guard before it and the subtraction after it run as vector passes.
-    const double step = dcCoefficient;
-    const double keep = 1.0 - step;
-    const double eps = epsilon;
-    double guarded[Channels][kChunkLength];
-    double estimate[Channels][kChunkLength];
-    for (int c = 0; c < Channels; ++c) {
-        double* const x = guarded[c];
-        for (int i = 0; i < count; ++i) {
-            x[i] = static_cast<double>(in[c][i]);
-        }
-        // The anti-denormal offset alternates in sign from sample to sample, starting with
-        // the current epsilon; packs start at even samples.
-        forEachLane<Pack>(0, count, [&](int i, auto kind) EDGEFORM_INLINE_LAMBDA {
-            using V = decltype(kind);
-            const V alternating = alternatingFrom<V>(eps, i);
-            const V value = guardInput(loadAs<V>(x + i), alternating);
-            storeTo(value, x + i);
-            storeTo((value + splat<V>(kDenormalOffset)) * splat<V>(step), estimate[c] + i);
-        });
-    }
-    {
-        double dc[Channels];
-        for (int c = 0; c < Channels; ++c) {
-            dc[c] = channels[c].dc;
-        }
-        for (int i = 0; i < count; ++i) {
-            for (int c = 0; c < Channels; ++c) {
-                const double input = estimate[c][i];
-                estimate[c][i] = dc[c];
-                dc[c] = dc[c] * keep + input;
-            }
-        }
-        for (int c = 0; c < Channels; ++c) {
-            channels[c].dc = dc[c];
-        }
-    }
-    for (int c = 0; c < Channels; ++c) {
-        forEachLane<Pack>(0, count, [&](int i, auto kind) EDGEFORM_INLINE_LAMBDA {
-            using V = decltype(kind);
-            const V y = loadAs<V>(guarded[c] + i) - loadAs<V>(estimate[c] + i) + splat<V>(kDenormalOffset);
-            storeTo(y, guarded[c] + i);
-            storeTo(y * splat<V>(kDetectorInputScale), scaled[c] + i);
-        });
-        meters.peaks[c] = largestOf<Pack>(guarded[c], count, meters.peaks[c]);
-    }
-    if (count & 1) {
-        epsilon = -epsilon;
-    }
-
-    // Linked peak, its level and the peak hold.
-    forEachLane<Pack>(0, count, [&](int i, auto kind) EDGEFORM_INLINE_LAMBDA {
-        using V = decltype(kind);
-        V linked = absOf(loadAs<V>(scaled[0] + i));
-        if (Channels == 2) {
-            linked = maxOf(absOf(loadAs<V>(scaled[Channels - 1] + i)), linked);
-        }
-        storeTo(detectorLevel(linked), level + i);
-    });
-    peakHold.process<Pack>(level, level, count);
-}
-
-template <int Channels, typename Sample, typename Pack>
-void TransientEngine::beginOutput(const BlockSettings& settings, PendingChunk<Channels, Sample, Pack>& chunk,
-                                  const double (*scaled)[kChunkLength], Sample* const* out, int count)
+void TransientEngine::startChunk(const BlockSettings& settings, PendingChunk<Channels, Sample, Pack>& chunk,
+                                 const Sample* const* in, Sample* const* out, std::int32_t start, int count)
 {
     chunk.count = count;
+    for (int c = 0; c < Channels; ++c) {
+        chunk.in[c] = in[c] + start;
+        chunk.out[c] = out[c] + start;
+    }
     chunk.saturatorActive = settings.saturatorActive;
     chunk.ditherOn = settings.ditherOn;
+    chunk.decayAt = decay;
+    chunk.slowAttack = Glide(slowAttack, settings.slowAttackTarget);
+    chunk.recovery = Glide(recovery, settings.recoveryTarget);
     chunk.gain = Glide(gain, settings.gainTarget);
     chunk.deadBand = Glide(deadBand, settings.deadBandTarget);
     chunk.ratio = Glide(ratio, settings.ratioTarget);
     chunk.drive = Glide(overdrive, settings.overdriveTarget);
-    copyValues(decay, count, chunk.decayAt);
-    std::int32_t random[Channels * kChunkLength];
+    advanceSmoothers(settings, count);
     if (chunk.ditherOn) {
+        std::int32_t random[Channels * kChunkLength];
         noise.fill(random, Channels * count);
-    }
-    const int length = delayLength;
-    for (int c = 0; c < Channels; ++c) {
-        chunk.out[c] = out[c];
-        ChannelState& channel = channels[c];
-        // The line holds the last delayLength scaled samples, oldest first: the chunk's
-        // delayed signal is the line followed by the chunk's own samples, and the line
-        // keeps the newest delayLength of both.
-        double* const signal = chunk.signal[c];
-        const int fromLine = count < length ? count : length;
-        copyValues(channel.line, fromLine, signal);
-        copyValues(scaled[c], count - fromLine, signal + fromLine);
-        if (count < length) {
-            copyValues(channel.line + count, length - count, channel.line);
-            copyValues(scaled[c], count, channel.line + (length - count));
-        } else {
-            copyValues(scaled[c] + (count - length), length, channel.line);
-        }
-        if (chunk.ditherOn) {
-            std::int32_t previous = channel.previousRandom;
+        for (int c = 0; c < Channels; ++c) {
+            std::int32_t previous = channels[c].previousRandom;
             for (int i = 0; i < count; ++i) {
                 const std::int32_t r = random[i * Channels + c];
                 chunk.dither[c][i] = (r - previous) * ditherScale;
                 previous = r;
             }
-            channel.previousRandom = previous;
+            channels[c].previousRandom = previous;
         }
+    }
+}
+
+template <int Channels, typename Sample, typename Pack>
+void TransientEngine::runFrontEnd(FrontEndState& state, PendingChunk<Channels, Sample, Pack>& chunk)
+{
+    using Lane = DoublePack<1>;
+    const Lane step = Lane::splat(dcCoefficient);
+    const Lane keep = Lane::splat(1.0 - dcCoefficient);
+    for (int i = 0; i < chunk.count; ++i) {
+        stepFrontEnd<Channels, Sample, Pack>(state, chunk.in, i, keep, step, chunk.scaled, chunk.level);
+    }
+}
+
+template <int Channels, typename Sample, typename Pack>
+void TransientEngine::finishFrontEnd(PendingChunk<Channels, Sample, Pack>& chunk)
+{
+    const int count = chunk.count;
+    double* const level = chunk.level;
+    forEachLane<Pack>(0, count, [&](int i, auto kind) EDGEFORM_INLINE_LAMBDA {
+        using V = decltype(kind);
+        storeTo(detectorLevel(loadAs<V>(level + i)), level + i);
+    });
+    peakHold.takeWindowMaxima<Pack>(level, level, count);
+    const int length = delayLength;
+    for (int c = 0; c < Channels; ++c) {
+        // The line holds the last delayLength scaled samples, oldest first: the chunk's
+        // delayed signal is the line followed by the chunk's own samples, and the line
+        // keeps the newest delayLength of both.
+        double* const line = channels[c].line;
+        const double* const scaled = chunk.scaled[c];
+        double* const signal = chunk.signal[c];
+        const int fromLine = count < length ? count : length;
+        copyValues(line, fromLine, signal);
+        copyValues(scaled, count - fromLine, signal + fromLine);
+        if (count < length) {
+            copyValues(line + count, length - count, line);
+            copyValues(scaled, count, line + (length - count));
+        } else {
+            copyValues(scaled + (count - length), length, line);
+        }
+    }
+}
+
+template <int Channels, typename Sample, typename Pack, typename Alongside, typename Beside>
+EDGEFORM_INLINE void TransientEngine::runDetector(DetectorState& state, PendingChunk<Channels, Sample, Pack>& chunk,
+                                                  double thresholdOffset, double fastAttackNow, Alongside&& alongside,
+                                                  Beside&& beside)
+{
+    // The peak hold's clamp, the followers and the release ramp are the detector's only
+    // recurrences, and this loop holds nothing else of it. `alongside(i)` is independent
+    // work for sample i (the next chunk's front end, whose DC removal is a recurrence of
+    // its own) and `beside(i)` independent work for the Pack::kLanes samples from i (the
+    // previous chunk's output stage); the core overlaps both with the recurrences.
+    using Lane = DoublePack<1>;
+    const Lane increment = Lane::splat(rampIncrement);
+    const Glide slow = chunk.slowAttack;
+    const Glide release = chunk.recovery;
+    const double* const decayAt = chunk.decayAt;
+    const auto step = [&](int i) EDGEFORM_INLINE_LAMBDA {
+        Lane attack;
+        attack.v[0] = _mm_set_pd(slow.at(decayAt, i), fastAttackNow);
+        chunk.change[i] = stepDetector<Pack>(state, chunk.level[i], thresholdOffset, attack, release.at(decayAt, i), increment);
+        alongside(i);
+    };
+    const int count = chunk.count;
+    constexpr int kLanes = Pack::kLanes;
+    int i = 0;
+    for (; i + kLanes <= count; i += kLanes) {
+#pragma GCC unroll 8
+        for (int j = 0; j < kLanes; ++j) {
+            step(i + j);
+        }
+        beside(i);
+    }
+    for (; i < count; ++i) {
+        step(i);
     }
 }
 
@@ -351,47 +358,95 @@ void TransientEngine::processBlock(const Sample* const* in, Sample* const* out, 
         }
         return;
     }
+    using Chunk = PendingChunk<Channels, Sample, Pack>;
     const BlockSettings settings = loadSettings();
     prepareBlock(settings);
     BlockMeters block{};
-    // Chunk by chunk: the front end (DC removal, level, peak hold), then the followers, with
-    // the output stage of the previous chunk run beside them; the last chunk's output stage
-    // runs alone. Every pass works on local arrays, which nothing else can alias, so the
-    // passes without a recurrence vectorise without run-time overlap checks.
-    PendingChunk<Channels, Sample, Pack> chunks[2];
-    PendingChunk<Channels, Sample, Pack>* previous = nullptr;
-    int slot = 0;
-    for (std::int32_t start = 0; start < frames; start += kChunkLength) {
-        const int count = static_cast<int>(frames - start < kChunkLength ? frames - start : kChunkLength);
-        const Sample* chunkIn[Channels];
-        Sample* chunkOut[Channels];
-        for (int c = 0; c < Channels; ++c) {
-            chunkIn[c] = in[c] + start;
-            chunkOut[c] = out[c] + start;
+    FrontEndState front;
+    front.dc.v[0] = _mm_set_pd(channels[Channels - 1].dc, channels[0].dc);
+    front.epsilon = DoublePack<1>::splat(epsilon);
+    front.peaks = DoublePack<1>::splat(0.0);
+    DetectorState detector;
+    detector.envelopes.v[0] = _mm_set_pd(slowEnvelope, fastEnvelope);
+    detector.ramp = DoublePack<1>::splat(recoveryRamp);
+    detector.held = DoublePack<1>::splat(peakHold.heldLevel());
+    const DoublePack<1> dcStep = DoublePack<1>::splat(dcCoefficient);
+    const DoublePack<1> dcKeep = DoublePack<1>::splat(1.0 - dcCoefficient);
+
+    // Chunk by chunk, as a pipeline of three stages: round k runs the detector of chunk k
+    // with the front end of chunk k + 1 and the output stage of chunk k - 1 beside it, so
+    // that the recurrences of the DC removal and of the detector overlap and the vector
+    // work of the output stage fills the gaps. Every pass works on the chunks' own arrays,
+    // which nothing else can alias, so the passes without a recurrence vectorise without
+    // run-time overlap checks.
+    Chunk chunks[3];
+    const auto chunkCountOf = [frames](std::int32_t start) {
+        return static_cast<int>(frames - start < kChunkLength ? frames - start : kChunkLength);
+    };
+    const int rounds = static_cast<int>((frames + kChunkLength - 1) / kChunkLength);
+    startChunk(settings, chunks[0], in, out, 0, chunkCountOf(0));
+    runFrontEnd(front, chunks[0]);
+    finishFrontEnd(chunks[0]);
+    for (int k = 0; k < rounds; ++k) {
+        Chunk& current = chunks[k % 3];
+        Chunk* const next = k + 1 < rounds ? &chunks[(k + 1) % 3] : nullptr;
+        Chunk* const previous = k > 0 ? &chunks[(k + 2) % 3] : nullptr;
+        if (next != nullptr) {
+            const std::int32_t start = static_cast<std::int32_t>(k + 1) * kChunkLength;
+            startChunk(settings, *next, in, out, start, chunkCountOf(start));
         }
-        double scaled[Channels][kChunkLength];
-        double level[kChunkLength];
-        runFrontEnd<Channels, Sample, Pack>(chunkIn, count, scaled, level, block);
-        PendingChunk<Channels, Sample, Pack>& current = chunks[slot];
-        beginOutput<Channels, Sample, Pack>(settings, current, scaled, chunkOut, count);
-        const Glide slowAttackGlide(slowAttack, settings.slowAttackTarget);
-        const Glide recoveryGlide(recovery, settings.recoveryTarget);
-        advanceSmoothers(settings, count);
         int done = 0;
-        runFollowers<Pack>(settings, slowAttackGlide, recoveryGlide, level, current.change, count,
-                     [&](int i) EDGEFORM_INLINE_LAMBDA {
-                         if (previous != nullptr && i + Pack::kLanes <= previous->count) {
-                             previous->template process<Pack>(i);
-                             done = i + Pack::kLanes;
-                         }
-                     });
+        const Sample* nextIn[Channels];
+        for (int c = 0; c < Channels; ++c) {
+            nextIn[c] = next != nullptr ? next->in[c] : nullptr;
+        }
+        const auto frontEndBeside = [&](int i) EDGEFORM_INLINE_LAMBDA {
+            stepFrontEnd<Channels, Sample, Pack>(front, nextIn, i, dcKeep, dcStep, next->scaled, next->level);
+        };
+        const auto outputBeside = [&](int i) EDGEFORM_INLINE_LAMBDA {
+            if (i + Pack::kLanes <= previous->count) {
+                previous->template process<Pack>(i);
+                done = i + Pack::kLanes;
+            }
+        };
+        const auto nothing = [](int) EDGEFORM_INLINE_LAMBDA {};
+        // A next chunk shorter than this one (the block's last) runs its front end alone.
+        const bool frontEndAlongside = next != nullptr && next->count == current.count;
+        const double offset = settings.thresholdOffset;
+        const double fast = settings.fastAttack;
+        if (frontEndAlongside && previous != nullptr) {
+            runDetector(detector, current, offset, fast, frontEndBeside, outputBeside);
+        } else if (frontEndAlongside) {
+            runDetector(detector, current, offset, fast, frontEndBeside, nothing);
+        } else if (previous != nullptr) {
+            runDetector(detector, current, offset, fast, nothing, outputBeside);
+        } else {
+            runDetector(detector, current, offset, fast, nothing, nothing);
+        }
+        if (next != nullptr) {
+            if (!frontEndAlongside) {
+                runFrontEnd(front, *next);
+            }
+            finishFrontEnd(*next);
+        }
         if (previous != nullptr) {
             finishOutput(*previous, done, replacing, block);
         }
-        previous = &current;
-        slot = 1 - slot;
     }
-    finishOutput(*previous, 0, replacing, block);
+    finishOutput(chunks[(rounds - 1) % 3], 0, replacing, block);
+
+    for (int c = 0; c < Channels; ++c) {
+        double lanes[2];
+        front.dc.store(lanes);
+        channels[c].dc = lanes[c];
+        front.peaks.store(lanes);
+        block.peaks[c] = lanes[c];
+    }
+    epsilon = _mm_cvtsd_f64(front.epsilon.v[0]);
+    fastEnvelope = _mm_cvtsd_f64(detector.envelopes.v[0]);
+    slowEnvelope = _mm_cvtsd_f64(_mm_unpackhi_pd(detector.envelopes.v[0], detector.envelopes.v[0]));
+    recoveryRamp = _mm_cvtsd_f64(detector.ramp.v[0]);
+    peakHold.setHeldLevel(_mm_cvtsd_f64(detector.held.v[0]));
     publishMeters(block);
 }
 

@@ -83,6 +83,7 @@ TEST(GuardInput, NonFiniteSamplesBecomeSilenceAndSilenceBecomesEpsilon)
     EXPECT_EQ(guardInput(-inf, 7e-15), 7e-15);
     EXPECT_EQ(guardInput(0.0, 7e-15), 7e-15);
     EXPECT_EQ(guardInput(-0.25, 7e-15), -0.25);
+    EXPECT_EQ(guardInput(-0.0, 7e-15), 7e-15);
 }
 
 TEST(ApplyDeadBand, RemovesDifferencesInsideTheBand)
