@@ -27,13 +27,16 @@ public:
     template <typename Pack>
     EDGEFORM_INLINE void process(const double* levels, double* held, int count)
     {
-        double maxima[kPieceLength];
+        double buffer[kHistoryLength + kPieceLength];
         for (int start = 0; start < count; start += kPieceLength) {
             const int n = count - start < kPieceLength ? count - start : kPieceLength;
-            takeWindowMaxima<Pack>(levels + start, maxima, n);
+            for (int i = 0; i < n; ++i) {
+                buffer[kHistoryLength + i] = levels[start + i];
+            }
+            takeWindowMaxima<Pack>(buffer, n);
             for (int i = 0; i < n; ++i) {
                 held[start + i] = state;
-                state = follow(state, maxima[i]);
+                state = follow(state, buffer[i]);
             }
         }
     }
@@ -47,32 +50,29 @@ public:
         return held;
     }
 
-    /// The first half of the hold, which does not depend on the held value: maxima[i]
-    /// receives the largest of levels[i] and the five levels before it, and the history
-    /// moves on by `count` (at most 64) levels. `maxima` may be `levels`. The maxima are
-    /// taken Pack::kLanes levels at a time (a VectorPack; any width gives the same
-    /// results). [audio thread]
+    /// The first half of the hold, which does not depend on the held value. On entry
+    /// buffer[kHistoryLength + i] holds level i of `count` (at most 64); on return buffer[i]
+    /// holds the largest of level i and the five levels before it, and the history has
+    /// moved on. The maxima are taken Pack::kLanes levels at a time (a VectorPack; any
+    /// width gives the same results). [audio thread]
     template <typename Pack>
-    EDGEFORM_INLINE void takeWindowMaxima(const double* levels, double* maxima, int count)
+    EDGEFORM_INLINE void takeWindowMaxima(double* buffer, int count)
     {
-        double window[kHistoryLength + kPieceLength];
         for (int j = 0; j < kHistoryLength; ++j) {
-            window[j] = history[j];
+            buffer[j] = history[j];
         }
-        for (int i = 0; i < count; ++i) {
-            window[kHistoryLength + i] = levels[i];
+        for (int j = 0; j < kHistoryLength; ++j) {
+            history[j] = buffer[count + j];
         }
+        // Each maximum replaces the oldest level of its window, which no later window reads.
         forEachLane<Pack>(0, count, [&](int i, auto kind) EDGEFORM_INLINE_LAMBDA {
             using V = decltype(kind);
-            V m = loadAs<V>(window + i + kHistoryLength);
+            V m = loadAs<V>(buffer + i + kHistoryLength);
             for (int j = kHistoryLength - 1; j >= 0; --j) {
-                m = maxOf(m, loadAs<V>(window + i + j));
+                m = maxOf(m, loadAs<V>(buffer + i + j));
             }
-            storeTo(m, maxima + i);
+            storeTo(m, buffer + i);
         });
-        for (int j = 0; j < kHistoryLength; ++j) {
-            history[j] = window[count + j];
-        }
     }
 
     /// The serial half: the held value after `held`, given the window maximum of the

@@ -345,8 +345,10 @@ void TransientEngine::processStereoSample(double left, double right)
 double TransientEngine::computeGain(double peak)
 {
     const BlockSettings settings = loadSettings();
-    double windowMax = detectorLevel(peak);
-    peakHold.takeWindowMaxima<Sse2Pack>(&windowMax, &windowMax, 1);
+    double window[PeakHold::kHistoryLength + 1];
+    window[PeakHold::kHistoryLength] = detectorLevel(peak);
+    peakHold.takeWindowMaxima<Sse2Pack>(window, 1);
+    const double windowMax = window[0];
     DetectorState state;
     state.envelopes.v[0] = _mm_set_pd(slowEnvelope, fastEnvelope);
     state.ramp = DoublePack<1>::splat(recoveryRamp);

@@ -174,16 +174,18 @@ private:
     void processBlock(const Sample* const* in, Sample* const* out, std::int32_t frames, bool replacing,
                       bool passThrough);
     /// Sets a chunk's frames, its smoothed values and its dither, and moves the smoothers on.
+    /// `before` is the chunk before it in the block (nullptr for the first).
     template <int Channels, typename Sample, typename Pack>
     void startChunk(const BlockSettings& settings, PendingChunk<Channels, Sample, Pack>& chunk,
-                    const Sample* const* in, Sample* const* out, std::int32_t start, int count);
+                    const PendingChunk<Channels, Sample, Pack>* before, const Sample* const* in, Sample* const* out,
+                    std::int32_t start, int count);
     /// The front end of a chunk on its own (when no detector loop runs beside it).
     template <int Channels, typename Sample, typename Pack>
     void runFrontEnd(FrontEndState& state, PendingChunk<Channels, Sample, Pack>& chunk);
-    /// One frame of the front end: chunk arrays `scaled` and `linked` receive sample i.
+    /// One frame of the front end: scaled[c][i] and linked[i] receive sample i.
     template <int Channels, typename Sample, typename Pack>
     static void stepFrontEnd(FrontEndState& state, const Sample* const* in, int i, DoublePack<1> keep,
-                             DoublePack<1> step, double (*scaled)[kChunkLength], double* linked);
+                             DoublePack<1> step, double* const* scaled, double* linked);
     /// After the front end: the levels, their window maxima and the delayed signal.
     template <int Channels, typename Sample, typename Pack>
     void finishFrontEnd(PendingChunk<Channels, Sample, Pack>& chunk);

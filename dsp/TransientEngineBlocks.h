@@ -10,15 +10,8 @@
 #include "dsp/TransientEngine.h"
 
 #include <cmath>
-#include <cstring>
 
 namespace dsp {
-
-/// Moves `count` doubles from `source` to `destination` (the ranges may overlap).
-EDGEFORM_INLINE void copyValues(const double* source, int count, double* destination)
-{
-    std::memmove(destination, source, sizeof(double) * static_cast<std::size_t>(count));
-}
 
 /// Targets read once per block: setter calls land between blocks.
 struct TransientEngine::BlockSettings {
@@ -95,7 +88,7 @@ struct TransientEngine::DetectorState {
 /// dc * (1 - k) + (x + offset) * k, so only one multiply-add is on its recurrence.
 template <int Channels, typename Sample, typename Pack>
 EDGEFORM_INLINE void TransientEngine::stepFrontEnd(FrontEndState& state, const Sample* const* in, int i,
-                                                   DoublePack<1> keep, DoublePack<1> step, double (*scaled)[kChunkLength],
+                                                   DoublePack<1> keep, DoublePack<1> step, double* const* scaled,
                                                    double* linked)
 {
     using Lane = DoublePack<1>;
@@ -163,11 +156,15 @@ struct TransientEngine::PendingChunk {
     Glide deadBand;
     Glide ratio;
     Glide drive;
-    double scaled[Channels][kChunkLength]; // the detector-scaled signal
-    double level[kChunkLength];            // the linked peak, its level, then the window maxima
+    /// The detector-scaled signal: the delayLength samples before the chunk, then the
+    /// chunk's own. Sample i of the output stage is signal[c][i] (its result replaces it);
+    /// the next chunk's delayed signal starts with the entries from signal[c][count].
+    double signal[Channels][kMaxDelayLength + kChunkLength];
+    /// The linked peaks from level[kHistoryLength], then their levels; then, from level[0],
+    /// the peak hold's window maxima.
+    double level[PeakHold::kHistoryLength + kChunkLength];
     double change[kChunkLength];           // the follower difference, then the gain change
     double magnitude[kChunkLength];        // |gain change|
-    double signal[Channels][kChunkLength]; // the delayed detector-scaled signal, then the result
     double dither[Channels][kChunkLength]; // dither added to each result
 
     /// The output stage for sample i (V = double) or the pack of samples from i.
@@ -195,9 +192,19 @@ struct TransientEngine::PendingChunk {
 
 template <int Channels, typename Sample, typename Pack>
 void TransientEngine::startChunk(const BlockSettings& settings, PendingChunk<Channels, Sample, Pack>& chunk,
-                                 const Sample* const* in, Sample* const* out, std::int32_t start, int count)
+                                 const PendingChunk<Channels, Sample, Pack>* before, const Sample* const* in,
+                                 Sample* const* out, std::int32_t start, int count)
 {
     chunk.count = count;
+    // The delayed signal starts with the last delayLength scaled samples: the end of the
+    // chunk before, or the line that the previous block left.
+    const int length = delayLength;
+    for (int c = 0; c < Channels; ++c) {
+        const double* const from = before != nullptr ? before->signal[c] + before->count : channels[c].line;
+        for (int i = 0; i < length; ++i) {
+            chunk.signal[c][i] = from[i];
+        }
+    }
     for (int c = 0; c < Channels; ++c) {
         chunk.in[c] = in[c] + start;
         chunk.out[c] = out[c] + start;
@@ -233,39 +240,27 @@ void TransientEngine::runFrontEnd(FrontEndState& state, PendingChunk<Channels, S
     using Lane = DoublePack<1>;
     const Lane step = Lane::splat(dcCoefficient);
     const Lane keep = Lane::splat(1.0 - dcCoefficient);
+    const Sample* in[Channels];
+    double* scaled[Channels];
+    for (int c = 0; c < Channels; ++c) {
+        in[c] = chunk.in[c];
+        scaled[c] = chunk.signal[c] + delayLength;
+    }
+    double* const linked = chunk.level + PeakHold::kHistoryLength;
     for (int i = 0; i < chunk.count; ++i) {
-        stepFrontEnd<Channels, Sample, Pack>(state, chunk.in, i, keep, step, chunk.scaled, chunk.level);
+        stepFrontEnd<Channels, Sample, Pack>(state, in, i, keep, step, scaled, linked);
     }
 }
 
 template <int Channels, typename Sample, typename Pack>
 void TransientEngine::finishFrontEnd(PendingChunk<Channels, Sample, Pack>& chunk)
 {
-    const int count = chunk.count;
-    double* const level = chunk.level;
-    forEachLane<Pack>(0, count, [&](int i, auto kind) EDGEFORM_INLINE_LAMBDA {
+    double* const level = chunk.level + PeakHold::kHistoryLength;
+    forEachLane<Pack>(0, chunk.count, [&](int i, auto kind) EDGEFORM_INLINE_LAMBDA {
         using V = decltype(kind);
         storeTo(detectorLevel(loadAs<V>(level + i)), level + i);
     });
-    peakHold.takeWindowMaxima<Pack>(level, level, count);
-    const int length = delayLength;
-    for (int c = 0; c < Channels; ++c) {
-        // The line holds the last delayLength scaled samples, oldest first: the chunk's
-        // delayed signal is the line followed by the chunk's own samples, and the line
-        // keeps the newest delayLength of both.
-        double* const line = channels[c].line;
-        const double* const scaled = chunk.scaled[c];
-        double* const signal = chunk.signal[c];
-        const int fromLine = count < length ? count : length;
-        copyValues(line, fromLine, signal);
-        copyValues(scaled, count - fromLine, signal + fromLine);
-        if (count < length) {
-            copyValues(line + count, length - count, line);
-            copyValues(scaled, count, line + (length - count));
-        } else {
-            copyValues(scaled + (count - length), length, line);
-        }
-    }
+    peakHold.takeWindowMaxima<Pack>(chunk.level, chunk.count);
 }
 
 template <int Channels, typename Sample, typename Pack, typename Alongside, typename Beside>
@@ -384,7 +379,7 @@ void TransientEngine::processBlock(const Sample* const* in, Sample* const* out, 
         return static_cast<int>(frames - start < kChunkLength ? frames - start : kChunkLength);
     };
     const int rounds = static_cast<int>((frames + kChunkLength - 1) / kChunkLength);
-    startChunk(settings, chunks[0], in, out, 0, chunkCountOf(0));
+    startChunk(settings, chunks[0], static_cast<const Chunk*>(nullptr), in, out, 0, chunkCountOf(0));
     runFrontEnd(front, chunks[0]);
     finishFrontEnd(chunks[0]);
     for (int k = 0; k < rounds; ++k) {
@@ -393,15 +388,18 @@ void TransientEngine::processBlock(const Sample* const* in, Sample* const* out, 
         Chunk* const previous = k > 0 ? &chunks[(k + 2) % 3] : nullptr;
         if (next != nullptr) {
             const std::int32_t start = static_cast<std::int32_t>(k + 1) * kChunkLength;
-            startChunk(settings, *next, in, out, start, chunkCountOf(start));
+            startChunk(settings, *next, &current, in, out, start, chunkCountOf(start));
         }
         int done = 0;
-        const Sample* nextIn[Channels];
-        for (int c = 0; c < Channels; ++c) {
-            nextIn[c] = next != nullptr ? next->in[c] : nullptr;
+        const Sample* nextIn[Channels] = {};
+        double* nextScaled[Channels] = {};
+        double* const nextLinked = next != nullptr ? next->level + PeakHold::kHistoryLength : nullptr;
+        for (int c = 0; c < Channels && next != nullptr; ++c) {
+            nextIn[c] = next->in[c];
+            nextScaled[c] = next->signal[c] + delayLength;
         }
         const auto frontEndBeside = [&](int i) EDGEFORM_INLINE_LAMBDA {
-            stepFrontEnd<Channels, Sample, Pack>(front, nextIn, i, dcKeep, dcStep, next->scaled, next->level);
+            stepFrontEnd<Channels, Sample, Pack>(front, nextIn, i, dcKeep, dcStep, nextScaled, nextLinked);
         };
         const auto outputBeside = [&](int i) EDGEFORM_INLINE_LAMBDA {
             if (i + Pack::kLanes <= previous->count) {
@@ -433,7 +431,13 @@ void TransientEngine::processBlock(const Sample* const* in, Sample* const* out, 
             finishOutput(*previous, done, replacing, block);
         }
     }
-    finishOutput(chunks[(rounds - 1) % 3], 0, replacing, block);
+    Chunk& last = chunks[(rounds - 1) % 3];
+    finishOutput(last, 0, replacing, block);
+    for (int c = 0; c < Channels; ++c) {
+        for (int i = 0; i < delayLength; ++i) {
+            channels[c].line[i] = last.signal[c][last.count + i];
+        }
+    }
 
     for (int c = 0; c < Channels; ++c) {
         double lanes[2];
