@@ -19,6 +19,8 @@ struct Avx2Registers {
     static EDGEFORM_INLINE Double splat(double value) { return _mm256_set1_pd(value); }
     static EDGEFORM_INLINE Double load(const double* source) { return _mm256_loadu_pd(source); }
     static EDGEFORM_INLINE void store(double* destination, Double a) { _mm256_storeu_pd(destination, a); }
+    static EDGEFORM_INLINE Double loadFloats(const float* source) { return _mm256_cvtps_pd(_mm_loadu_ps(source)); }
+    static EDGEFORM_INLINE void storeFloats(float* destination, Double a) { _mm_storeu_ps(destination, _mm256_cvtpd_ps(a)); }
     static EDGEFORM_INLINE Double add(Double a, Double b) { return _mm256_add_pd(a, b); }
     static EDGEFORM_INLINE Double subtract(Double a, Double b) { return _mm256_sub_pd(a, b); }
     static EDGEFORM_INLINE Double multiply(Double a, Double b) { return _mm256_mul_pd(a, b); }

@@ -22,6 +22,16 @@ struct Sse2Registers {
     static EDGEFORM_INLINE Double splat(double value) { return _mm_set1_pd(value); }
     static EDGEFORM_INLINE Double load(const double* source) { return _mm_loadu_pd(source); }
     static EDGEFORM_INLINE void store(double* destination, Double a) { _mm_storeu_pd(destination, a); }
+    /// kWidth floats from `source` (any alignment), widened.
+    static EDGEFORM_INLINE Double loadFloats(const float* source)
+    {
+        return _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(source))));
+    }
+    /// Stores the lanes rounded to float, as a conversion of each lane would.
+    static EDGEFORM_INLINE void storeFloats(float* destination, Double a)
+    {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(destination), _mm_castps_si128(_mm_cvtpd_ps(a)));
+    }
     static EDGEFORM_INLINE Double add(Double a, Double b) { return _mm_add_pd(a, b); }
     static EDGEFORM_INLINE Double subtract(Double a, Double b) { return _mm_sub_pd(a, b); }
     static EDGEFORM_INLINE Double multiply(Double a, Double b) { return _mm_mul_pd(a, b); }
@@ -88,6 +98,52 @@ struct VectorPack {
         }
     }
 };
+
+/// Host samples (float or double) to and from the lanes of a pack, or of a plain double.
+template <typename V>
+struct SampleTransfer;
+
+template <typename R, int K>
+struct SampleTransfer<VectorPack<R, K>> {
+    static EDGEFORM_INLINE VectorPack<R, K> load(const double* source) { return VectorPack<R, K>::load(source); }
+    static EDGEFORM_INLINE VectorPack<R, K> load(const float* source)
+    {
+        VectorPack<R, K> p;
+        for (int k = 0; k < K; ++k) {
+            p.v[k] = R::loadFloats(source + R::kWidth * k);
+        }
+        return p;
+    }
+    static EDGEFORM_INLINE void store(VectorPack<R, K> value, double* destination) { value.store(destination); }
+    static EDGEFORM_INLINE void store(VectorPack<R, K> value, float* destination)
+    {
+        for (int k = 0; k < K; ++k) {
+            R::storeFloats(destination + R::kWidth * k, value.v[k]);
+        }
+    }
+};
+
+template <>
+struct SampleTransfer<double> {
+    static EDGEFORM_INLINE double load(const double* source) { return *source; }
+    static EDGEFORM_INLINE double load(const float* source) { return static_cast<double>(*source); }
+    static EDGEFORM_INLINE void store(double value, double* destination) { *destination = value; }
+    static EDGEFORM_INLINE void store(double value, float* destination) { *destination = static_cast<float>(value); }
+};
+
+/// kLanes (or one) consecutive host samples from `source` as doubles.
+template <typename V, typename Sample>
+EDGEFORM_INLINE V loadSamples(const Sample* source)
+{
+    return SampleTransfer<V>::load(source);
+}
+
+/// Stores the lanes of `value` to consecutive host samples, rounded to the sample type.
+template <typename V, typename Sample>
+EDGEFORM_INLINE void storeSamples(V value, Sample* destination)
+{
+    SampleTransfer<V>::store(value, destination);
+}
 
 /// K SSE2 registers: the engine's portable pack.
 template <int K>

@@ -178,7 +178,7 @@ private:
     template <int Channels, typename Sample, typename Pack>
     void startChunk(const BlockSettings& settings, PendingChunk<Channels, Sample, Pack>& chunk,
                     const PendingChunk<Channels, Sample, Pack>* before, const Sample* const* in, Sample* const* out,
-                    std::int32_t start, int count);
+                    std::int32_t start, int count, bool replacing);
     /// The front end of a chunk on its own (when no detector loop runs beside it).
     template <int Channels, typename Sample, typename Pack>
     void runFrontEnd(FrontEndState& state, PendingChunk<Channels, Sample, Pack>& chunk);
@@ -198,9 +198,9 @@ private:
     template <int Channels, typename Sample, typename Pack, typename Alongside, typename Beside>
     void runDetector(DetectorState& state, PendingChunk<Channels, Sample, Pack>& chunk, double thresholdOffset,
                      double fastAttackNow, Alongside&& alongside, Beside&& beside);
-    /// Runs the rest of a chunk's output stage from sample `from`, its meters and its output.
+    /// Runs the rest of a chunk's output stage from sample `from`, and its meters.
     template <int Channels, typename Sample, typename Pack>
-    void finishOutput(PendingChunk<Channels, Sample, Pack>& chunk, int from, bool replacing, BlockMeters& meters);
+    void finishOutput(PendingChunk<Channels, Sample, Pack>& chunk, int from, BlockMeters& meters);
 
     // Shared with the setters and meter readers.
     std::atomic<double> sampleRate{kDefaultSampleRate};

@@ -149,6 +149,7 @@ struct TransientEngine::PendingChunk {
     Sample* out[Channels] = {};
     bool saturatorActive = false;
     bool ditherOn = false;
+    bool replacing = true; // false: the output is added to what the buffer holds
     const double* decayAt = nullptr;
     Glide slowAttack;
     Glide recovery;
@@ -157,8 +158,8 @@ struct TransientEngine::PendingChunk {
     Glide ratio;
     Glide drive;
     /// The detector-scaled signal: the delayLength samples before the chunk, then the
-    /// chunk's own. Sample i of the output stage is signal[c][i] (its result replaces it);
-    /// the next chunk's delayed signal starts with the entries from signal[c][count].
+    /// chunk's own. Sample i of the output stage is signal[c][i]; the next chunk's delayed
+    /// signal starts with the entries from signal[c][count].
     double signal[Channels][kMaxDelayLength + kChunkLength];
     /// The linked peaks from level[kHistoryLength], then their levels; then, from level[0],
     /// the peak hold's window maxima.
@@ -166,8 +167,14 @@ struct TransientEngine::PendingChunk {
     double change[kChunkLength];           // the follower difference, then the gain change
     double magnitude[kChunkLength];        // |gain change|
     double dither[Channels][kChunkLength]; // dither added to each result
+    Pack packPeaks[Channels];   // output meters over the samples taken in packs
+    double samplePeaks[Channels]; // and over those taken one at a time
 
-    /// The output stage for sample i (V = double) or the pack of samples from i.
+    EDGEFORM_INLINE void raisePeak(int c, Pack value) { packPeaks[c] = maxOf(value, packPeaks[c]); }
+    EDGEFORM_INLINE void raisePeak(int c, double value) { samplePeaks[c] = maxOf(value, samplePeaks[c]); }
+
+    /// The output stage for sample i (V = double) or the pack of samples from i, written
+    /// to the output buffers.
     template <typename V>
     EDGEFORM_INLINE void process(int i)
     {
@@ -185,7 +192,11 @@ struct TransientEngine::PendingChunk {
             if (ditherOn) {
                 result = result + loadAs<V>(dither[c] + i);
             }
-            storeTo(result, signal[c] + i);
+            raisePeak(c, result);
+            if (!replacing) {
+                result = result + loadSamples<V>(out[c] + i);
+            }
+            storeSamples(result, out[c] + i);
         }
     }
 };
@@ -193,9 +204,14 @@ struct TransientEngine::PendingChunk {
 template <int Channels, typename Sample, typename Pack>
 void TransientEngine::startChunk(const BlockSettings& settings, PendingChunk<Channels, Sample, Pack>& chunk,
                                  const PendingChunk<Channels, Sample, Pack>* before, const Sample* const* in,
-                                 Sample* const* out, std::int32_t start, int count)
+                                 Sample* const* out, std::int32_t start, int count, bool replacing)
 {
     chunk.count = count;
+    chunk.replacing = replacing;
+    for (int c = 0; c < Channels; ++c) {
+        chunk.packPeaks[c] = Pack::splat(0.0);
+        chunk.samplePeaks[c] = 0.0;
+    }
     // The delayed signal starts with the last delayLength scaled samples: the end of the
     // chunk before, or the line that the previous block left.
     const int length = delayLength;
@@ -300,8 +316,7 @@ EDGEFORM_INLINE void TransientEngine::runDetector(DetectorState& state, PendingC
 }
 
 template <int Channels, typename Sample, typename Pack>
-void TransientEngine::finishOutput(PendingChunk<Channels, Sample, Pack>& chunk, int from, bool replacing,
-                                   BlockMeters& meters)
+void TransientEngine::finishOutput(PendingChunk<Channels, Sample, Pack>& chunk, int from, BlockMeters& meters)
 {
     const int count = chunk.count;
     forEachLane<Pack>(from, count, [&](int i, auto kind) EDGEFORM_INLINE_LAMBDA {
@@ -321,18 +336,9 @@ void TransientEngine::finishOutput(PendingChunk<Channels, Sample, Pack>& chunk, 
     }
     lastGainChange = chunk.change[count - 1];
     for (int c = 0; c < Channels; ++c) {
-        const double* const result = chunk.signal[c];
-        meters.peaks[2 + c] = largestOf<Pack>(result, count, meters.peaks[2 + c]);
-        Sample* const destination = chunk.out[c];
-        if (replacing) {
-            for (int i = 0; i < count; ++i) {
-                destination[i] = static_cast<Sample>(result[i]);
-            }
-        } else {
-            for (int i = 0; i < count; ++i) {
-                destination[i] = static_cast<Sample>(result[i] + static_cast<double>(destination[i]));
-            }
-        }
+        double lanes[Pack::kLanes];
+        chunk.packPeaks[c].store(lanes);
+        meters.peaks[2 + c] = largestOf<Pack>(lanes, Pack::kLanes, maxOf(chunk.samplePeaks[c], meters.peaks[2 + c]));
     }
 }
 
@@ -379,7 +385,7 @@ void TransientEngine::processBlock(const Sample* const* in, Sample* const* out, 
         return static_cast<int>(frames - start < kChunkLength ? frames - start : kChunkLength);
     };
     const int rounds = static_cast<int>((frames + kChunkLength - 1) / kChunkLength);
-    startChunk(settings, chunks[0], static_cast<const Chunk*>(nullptr), in, out, 0, chunkCountOf(0));
+    startChunk(settings, chunks[0], static_cast<const Chunk*>(nullptr), in, out, 0, chunkCountOf(0), replacing);
     runFrontEnd(front, chunks[0]);
     finishFrontEnd(chunks[0]);
     for (int k = 0; k < rounds; ++k) {
@@ -388,7 +394,7 @@ void TransientEngine::processBlock(const Sample* const* in, Sample* const* out, 
         Chunk* const previous = k > 0 ? &chunks[(k + 2) % 3] : nullptr;
         if (next != nullptr) {
             const std::int32_t start = static_cast<std::int32_t>(k + 1) * kChunkLength;
-            startChunk(settings, *next, &current, in, out, start, chunkCountOf(start));
+            startChunk(settings, *next, &current, in, out, start, chunkCountOf(start), replacing);
         }
         int done = 0;
         const Sample* nextIn[Channels] = {};
@@ -428,11 +434,11 @@ void TransientEngine::processBlock(const Sample* const* in, Sample* const* out, 
             finishFrontEnd(*next);
         }
         if (previous != nullptr) {
-            finishOutput(*previous, done, replacing, block);
+            finishOutput(*previous, done, block);
         }
     }
     Chunk& last = chunks[(rounds - 1) % 3];
-    finishOutput(last, 0, replacing, block);
+    finishOutput(last, 0, block);
     for (int c = 0; c < Channels; ++c) {
         for (int i = 0; i < delayLength; ++i) {
             channels[c].line[i] = last.signal[c][last.count + i];
