@@ -394,5 +394,38 @@ TEST(TransientEngine, HugeInputsGiveBoundedOutput)
     }
 }
 
+// Hosts often hand the same buffers for input and output. The block loop writes a chunk's
+// output while it still reads later chunks' input, so in-place blocks must give exactly what
+// separate buffers give, replacing or adding.
+TEST(TransientEngine, InPlaceBlocksGiveTheSameOutputAsSeparateBuffers)
+{
+    Settings settings;
+    settings.ratio = 1.0;
+    settings.thresholdDb = -40.0;
+    settings.overdrivePercent = 40.0;
+    const std::size_t frames = 1000; // several chunks, the last one short
+    const std::vector<double> leftSignal = tone(frames, 220.0, 48000.0, 0.4);
+    const std::vector<double> rightSignal = tone(frames, 330.0, 48000.0, 0.3);
+    for (const bool replacing : {true, false}) {
+        SCOPED_TRACE(replacing ? "replacing" : "adding");
+        TransientEngine separate;
+        TransientEngine inPlace;
+        configure(separate, 48000.0, settings);
+        configure(inPlace, 48000.0, settings);
+        std::vector<float> inLeft(leftSignal.begin(), leftSignal.end());
+        std::vector<float> inRight(rightSignal.begin(), rightSignal.end());
+        std::vector<float> outLeft = inLeft;
+        std::vector<float> outRight = inRight;
+        separate.processStereo(inLeft.data(), inRight.data(), outLeft.data(), outRight.data(),
+                               static_cast<std::int32_t>(frames), replacing, false);
+        inPlace.processStereo(inLeft.data(), inRight.data(), inLeft.data(), inRight.data(),
+                              static_cast<std::int32_t>(frames), replacing, false);
+        for (std::size_t i = 0; i < frames; ++i) {
+            ASSERT_EQ(inLeft[i], outLeft[i]) << "left frame " << i;
+            ASSERT_EQ(inRight[i], outRight[i]) << "right frame " << i;
+        }
+    }
+}
+
 } // namespace
 } // namespace dsp::test
