@@ -37,6 +37,7 @@ struct Avx2Registers {
     static EDGEFORM_INLINE Double bitOr(Double a, Double b) { return _mm256_or_pd(a, b); }
     /// ~a & b.
     static EDGEFORM_INLINE Double bitAndNot(Double a, Double b) { return _mm256_andnot_pd(a, b); }
+    static EDGEFORM_INLINE Double bitXor(Double a, Double b) { return _mm256_xor_pd(a, b); }
     static EDGEFORM_INLINE Integer splatBits(std::uint64_t value)
     {
         return _mm256_set1_epi64x(static_cast<long long>(value));

@@ -66,8 +66,10 @@ EDGEFORM_INLINE V detectorLevel(V peak)
 template <typename V>
 EDGEFORM_INLINE V followEnvelope(V state, V target, V attack, V release)
 {
-    const V down = maxOf(state - target, splat<V>(0.0));
-    const V up = maxOf(target - state, splat<V>(0.0));
+    const V excess = state - target;
+    const V down = maxOf(excess, splat<V>(0.0));
+    // target - state is exactly -(state - target); a zero of either sign gives up = 0.
+    const V up = maxOf(negated(excess), splat<V>(0.0));
     const V falling = maxOf(state + release * down + splat<V>(kDenormalOffset), target);
     const V rising = state + attack * up + splat<V>(kDenormalOffset);
     return minOf(rising, falling);

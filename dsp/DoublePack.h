@@ -46,6 +46,7 @@ struct Sse2Registers {
     static EDGEFORM_INLINE Double bitOr(Double a, Double b) { return _mm_or_pd(a, b); }
     /// ~a & b.
     static EDGEFORM_INLINE Double bitAndNot(Double a, Double b) { return _mm_andnot_pd(a, b); }
+    static EDGEFORM_INLINE Double bitXor(Double a, Double b) { return _mm_xor_pd(a, b); }
     static EDGEFORM_INLINE Integer splatBits(std::uint64_t value)
     {
         return _mm_set1_epi64x(static_cast<long long>(value));
@@ -214,6 +215,19 @@ EDGEFORM_INLINE VectorPack<R, K> absOf(VectorPack<R, K> a)
     }
     return r;
 }
+/// -x per lane (flips the sign bit, which is exact).
+template <typename R, int K>
+EDGEFORM_INLINE VectorPack<R, K> negated(VectorPack<R, K> a)
+{
+    const typename R::Double sign = R::fromBits(R::splatBits(0x8000000000000000));
+    VectorPack<R, K> r;
+    for (int k = 0; k < K; ++k) {
+        r.v[k] = R::bitXor(a.v[k], sign);
+    }
+    return r;
+}
+EDGEFORM_INLINE double negated(double a) { return -a; }
+
 EDGEFORM_INLINE double absOf(double a)
 {
     std::uint64_t bits;

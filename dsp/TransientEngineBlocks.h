@@ -96,7 +96,7 @@ EDGEFORM_INLINE void TransientEngine::stepFrontEnd(FrontEndState& state, const S
     x.v[0] = _mm_set_pd(static_cast<double>(in[Channels - 1][i]), static_cast<double>(in[0][i]));
     const Lane value = guardInput(x, state.epsilon);
     // The anti-denormal offset alternates in sign from sample to sample.
-    state.epsilon = state.epsilon * Lane::splat(-1.0);
+    state.epsilon = negated(state.epsilon);
     const Lane input = (value + Lane::splat(kDenormalOffset)) * step;
     const Lane y = value - state.dc + Lane::splat(kDenormalOffset);
     state.dc = state.dc * keep + input;
