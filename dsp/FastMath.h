@@ -83,7 +83,7 @@ EDGEFORM_INLINE V fastLog10(V x)
 /// Lowest argument fastExp2 accepts.
 constexpr double kFastExp2Min = -1022.0;
 
-/// 2^x for x in [-1022, 1023], within 3e-10 relative of std::exp2: the engine turns gain
+/// 2^x for x in [-1022, 1023], within 8e-9 relative of std::exp2: the engine turns gain
 /// changes into linear gains with it, which only scale the output, so a short polynomial
 /// keeps the output far inside its tolerance. Arguments outside that range give unspecified
 /// values: callers clamp first. V is double or a VectorPack.
@@ -95,7 +95,7 @@ EDGEFORM_INLINE V fastExp2(V x)
     const V n = shifted - splat<V>(kRoundingShift);
     const V r = (x - n) * splat<V>(kLn2); // |r| <= ln(2) / 2
     const V scale = fromBits(shiftLeft52(addBits(bitsOf(shifted), 1023)));
-    // Taylor series of e^r to degree 8: truncation below 2.1e-10 for |r| <= 0.347. Evaluated
+    // Taylor series of e^r to degree 7: truncation below 7.3e-9 for |r| <= 0.347. Evaluated
     // in Estrin's scheme (pairs, then pairs of pairs) rather than Horner's, which halves the
     // dependency chain: a loop of these is bound by that chain, not by the instruction count.
     const V r2 = r * r;
@@ -106,7 +106,7 @@ EDGEFORM_INLINE V fastExp2(V x)
     const V p67 = splat<V>(1.0 / 720.0) + splat<V>(1.0 / 5040.0) * r;
     const V p03 = p01 + p23 * r2;
     const V p47 = p45 + p67 * r2;
-    const V p = (p03 + p47 * r4) + splat<V>(1.0 / 40320.0) * (r4 * r4);
+    const V p = p03 + p47 * r4;
     return p * scale;
 }
 
