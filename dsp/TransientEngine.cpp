@@ -355,8 +355,10 @@ double TransientEngine::computeGain(double peak)
     state.held = DoublePack<1>::splat(peakHold.heldLevel());
     DoublePack<1> attack;
     attack.v[0] = _mm_set_pd(slowAttack, settings.fastAttack);
-    const double difference = stepDetector<Sse2Pack>(state, windowMax, settings.thresholdOffset, attack, recovery,
-                                           DoublePack<1>::splat(rampIncrement));
+    double before[2];
+    stepDetector<Sse2Pack>(state, windowMax, settings.thresholdOffset, attack, recovery,
+                           DoublePack<1>::splat(rampIncrement), before);
+    const double difference = before[0] - before[1];
     fastEnvelope = _mm_cvtsd_f64(state.envelopes.v[0]);
     slowEnvelope = _mm_cvtsd_f64(_mm_unpackhi_pd(state.envelopes.v[0], state.envelopes.v[0]));
     recoveryRamp = _mm_cvtsd_f64(state.ramp.v[0]);

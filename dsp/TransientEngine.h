@@ -182,17 +182,17 @@ private:
     /// The front end of a chunk on its own (when no detector loop runs beside it).
     template <int Channels, typename Sample, typename Pack>
     void runFrontEnd(FrontEndState& state, PendingChunk<Channels, Sample, Pack>& chunk);
-    /// One frame of the front end: scaled[c][i] and linked[i] receive sample i.
+    /// One frame of the front end: scaled[c][i] receives sample i.
     template <int Channels, typename Sample, typename Pack>
     static void stepFrontEnd(FrontEndState& state, const Sample* const* in, int i, DoublePack<1> keep,
-                             DoublePack<1> step, double* const* scaled, double* linked);
-    /// After the front end: the levels, their window maxima and the delayed signal.
+                             DoublePack<1> step, double* const* scaled);
+    /// After the front end: the input meters, the levels and their window maxima.
     template <int Channels, typename Sample, typename Pack>
-    void finishFrontEnd(PendingChunk<Channels, Sample, Pack>& chunk);
+    void finishFrontEnd(PendingChunk<Channels, Sample, Pack>& chunk, BlockMeters& meters);
     /// One step of the peak hold's clamp, the followers and the ramp.
     template <typename Pack>
-    static double stepDetector(DetectorState& state, double windowMax, double thresholdOffset, DoublePack<1> attack,
-                               double releaseRate, DoublePack<1> increment);
+    static void stepDetector(DetectorState& state, double windowMax, double thresholdOffset, DoublePack<1> attack,
+                             double releaseRate, DoublePack<1> increment, double* before);
     /// The detector over a chunk's window maxima; chunk.change[i] receives fast - slow before
     /// sample i. Calls alongside(i) after each step and beside(i) after every Pack::kLanes.
     template <int Channels, typename Sample, typename Pack, typename Alongside, typename Beside>

@@ -66,13 +66,12 @@ struct TransientEngine::BlockMeters {
     double changeMagnitude;
 };
 
-/// The front end's loop-carried values: both channels' DC estimates, the anti-denormal
-/// offset of the next sample and the input meters, as the two lanes of a register (left, or
-/// mono, in the low lane; a mono engine carries a copy of its channel in the high lane).
+/// The front end's loop-carried values: both channels' DC estimates and the anti-denormal
+/// offset of the next sample, as the two lanes of a register (left, or mono, in the low
+/// lane; a mono engine carries a copy of its channel in the high lane).
 struct TransientEngine::FrontEndState {
     DoublePack<1> dc;
     DoublePack<1> epsilon;
-    DoublePack<1> peaks;
 };
 
 /// The detector's loop-carried values: the followers (fast in the low lane, slow in the
@@ -83,13 +82,12 @@ struct TransientEngine::DetectorState {
     DoublePack<1> held;
 };
 
-/// One frame of the front end: input guard, DC removal, input meters, detector scaling and
-/// the linked peak. The DC step dc + (x - dc + offset) * k is evaluated as
-/// dc * (1 - k) + (x + offset) * k, so only one multiply-add is on its recurrence.
+/// One frame of the front end: input guard, DC removal and detector scaling. The DC step
+/// dc + (x - dc + offset) * k is evaluated as dc * (1 - k) + (x + offset) * k, so only one
+/// multiply-add is on its recurrence.
 template <int Channels, typename Sample, typename Pack>
 EDGEFORM_INLINE void TransientEngine::stepFrontEnd(FrontEndState& state, const Sample* const* in, int i,
-                                                   DoublePack<1> keep, DoublePack<1> step, double* const* scaled,
-                                                   double* linked)
+                                                   DoublePack<1> keep, DoublePack<1> step, double* const* scaled)
 {
     using Lane = DoublePack<1>;
     Lane x;
@@ -100,24 +98,19 @@ EDGEFORM_INLINE void TransientEngine::stepFrontEnd(FrontEndState& state, const S
     const Lane input = (value + Lane::splat(kDenormalOffset)) * step;
     const Lane y = value - state.dc + Lane::splat(kDenormalOffset);
     state.dc = state.dc * keep + input;
-    state.peaks = maxOf(y, state.peaks);
     const Lane s = y * Lane::splat(kDetectorInputScale);
-    const __m128d magnitude = absOf(s).v[0];
     _mm_store_sd(scaled[0] + i, s.v[0]);
     if (Channels == 2) {
         _mm_storeh_pd(scaled[Channels - 1] + i, s.v[0]);
-        // maxOf(|right|, |left|), kept in the register.
-        _mm_store_sd(linked + i, _mm_max_sd(_mm_unpackhi_pd(magnitude, magnitude), magnitude));
-    } else {
-        _mm_store_sd(linked + i, magnitude);
     }
 }
 
 /// One detector step after the window maximum: the peak hold, the level above threshold,
-/// both followers and the release ramp. Returns fast - slow from before the step.
+/// both followers and the release ramp. `before` receives (fast, slow) from before the step.
 template <typename Pack>
-EDGEFORM_INLINE double TransientEngine::stepDetector(DetectorState& state, double windowMax, double thresholdOffset,
-                                                     DoublePack<1> attack, double releaseRate, DoublePack<1> increment)
+EDGEFORM_INLINE void TransientEngine::stepDetector(DetectorState& state, double windowMax, double thresholdOffset,
+                                                   DoublePack<1> attack, double releaseRate, DoublePack<1> increment,
+                                                   double* before)
 {
     // Both followers run as one step on the two lanes of a register: the selects stay
     // single min, max and mask instructions, with no branch and no move through general
@@ -127,15 +120,14 @@ EDGEFORM_INLINE double TransientEngine::stepDetector(DetectorState& state, doubl
     state.held = PeakHold::follow(state.held, Lane::splat(windowMax));
     const Lane target = maxOf(level + Lane::splat(thresholdOffset), Lane::splat(0.0));
     const Lane release = Lane::splat(releaseRate) * state.ramp;
-    const __m128d before = state.envelopes.v[0];
+    state.envelopes.store(before);
     const Lane next = followEnvelope(state.envelopes, target, attack, release);
     // The ramp restarts when the slow follower rose (the high lane's comparison): it
     // becomes 0 + increment, exactly the increment, and otherwise ramp + increment.
-    const __m128d rose = _mm_cmpgt_pd(next.v[0], before);
+    const __m128d rose = _mm_cmpgt_pd(next.v[0], state.envelopes.v[0]);
     state.ramp.v[0] = _mm_andnot_pd(_mm_unpackhi_pd(rose, rose), state.ramp.v[0]);
     state.ramp = state.ramp + increment;
     state.envelopes = next;
-    return _mm_cvtsd_f64(before) - _mm_cvtsd_f64(_mm_unpackhi_pd(before, before));
 }
 
 /// A chunk of at most kChunkLength frames on its way through the block loop: where its
@@ -262,21 +254,34 @@ void TransientEngine::runFrontEnd(FrontEndState& state, PendingChunk<Channels, S
         in[c] = chunk.in[c];
         scaled[c] = chunk.signal[c] + delayLength;
     }
-    double* const linked = chunk.level + PeakHold::kHistoryLength;
     for (int i = 0; i < chunk.count; ++i) {
-        stepFrontEnd<Channels, Sample, Pack>(state, in, i, keep, step, scaled, linked);
+        stepFrontEnd<Channels, Sample, Pack>(state, in, i, keep, step, scaled);
     }
 }
 
 template <int Channels, typename Sample, typename Pack>
-void TransientEngine::finishFrontEnd(PendingChunk<Channels, Sample, Pack>& chunk)
+void TransientEngine::finishFrontEnd(PendingChunk<Channels, Sample, Pack>& chunk, BlockMeters& meters)
 {
+    const int count = chunk.count;
+    const double* scaled[Channels];
+    for (int c = 0; c < Channels; ++c) {
+        scaled[c] = chunk.signal[c] + delayLength;
+        // Input meters: the scaling by 1/16 is exact, so the largest scaled sample times 16
+        // is the largest sample.
+        const double largest = largestOf<Pack>(scaled[c], count, 0.0) / kDetectorInputScale;
+        meters.peaks[c] = maxOf(largest, meters.peaks[c]);
+    }
+    // The linked peak, its level and the peak hold's window maxima.
     double* const level = chunk.level + PeakHold::kHistoryLength;
-    forEachLane<Pack>(0, chunk.count, [&](int i, auto kind) EDGEFORM_INLINE_LAMBDA {
+    forEachLane<Pack>(0, count, [&](int i, auto kind) EDGEFORM_INLINE_LAMBDA {
         using V = decltype(kind);
-        storeTo(detectorLevel(loadAs<V>(level + i)), level + i);
+        V linked = absOf(loadAs<V>(scaled[0] + i));
+        if (Channels == 2) {
+            linked = maxOf(absOf(loadAs<V>(scaled[Channels - 1] + i)), linked);
+        }
+        storeTo(detectorLevel(linked), level + i);
     });
-    peakHold.takeWindowMaxima<Pack>(chunk.level, chunk.count);
+    peakHold.takeWindowMaxima<Pack>(chunk.level, count);
 }
 
 template <int Channels, typename Sample, typename Pack, typename Alongside, typename Beside>
@@ -285,22 +290,30 @@ EDGEFORM_INLINE void TransientEngine::runDetector(DetectorState& state, PendingC
                                                   Beside&& beside)
 {
     // The peak hold's clamp, the followers and the release ramp are the detector's only
-    // recurrences, and this loop holds nothing else of it. `alongside(i)` is independent
-    // work for sample i (the next chunk's front end, whose DC removal is a recurrence of
-    // its own) and `beside(i)` independent work for the Pack::kLanes samples from i (the
-    // previous chunk's output stage); the core overlaps both with the recurrences.
+    // recurrences, and this loop holds little else: the smoothed coefficients are taken
+    // before it, the follower difference after it. `alongside(i)` is independent work for
+    // sample i (the next chunk's front end, whose DC removal is a recurrence of its own)
+    // and `beside(i)` independent work for the Pack::kLanes samples from i (the previous
+    // chunk's output stage); the core overlaps both with the recurrences.
     using Lane = DoublePack<1>;
-    const Lane increment = Lane::splat(rampIncrement);
+    const int count = chunk.count;
+    const double* const decayAt = chunk.decayAt;
+    double attacks[2 * kChunkLength]; // (fast, slow) per sample
+    double releaseRates[kChunkLength];
+    double before[2 * kChunkLength]; // (fast, slow) before each sample
     const Glide slow = chunk.slowAttack;
     const Glide release = chunk.recovery;
-    const double* const decayAt = chunk.decayAt;
+    for (int i = 0; i < count; ++i) {
+        attacks[2 * i] = fastAttackNow;
+        attacks[2 * i + 1] = slow.at(decayAt, i);
+        releaseRates[i] = release.at(decayAt, i);
+    }
+    const Lane increment = Lane::splat(rampIncrement);
     const auto step = [&](int i) EDGEFORM_INLINE_LAMBDA {
-        Lane attack;
-        attack.v[0] = _mm_set_pd(slow.at(decayAt, i), fastAttackNow);
-        chunk.change[i] = stepDetector<Pack>(state, chunk.level[i], thresholdOffset, attack, release.at(decayAt, i), increment);
+        stepDetector<Pack>(state, chunk.level[i], thresholdOffset, Lane::load(attacks + 2 * i), releaseRates[i],
+                           increment, before + 2 * i);
         alongside(i);
     };
-    const int count = chunk.count;
     constexpr int kLanes = Pack::kLanes;
     int i = 0;
     for (; i + kLanes <= count; i += kLanes) {
@@ -312,6 +325,9 @@ EDGEFORM_INLINE void TransientEngine::runDetector(DetectorState& state, PendingC
     }
     for (; i < count; ++i) {
         step(i);
+    }
+    for (int j = 0; j < count; ++j) {
+        chunk.change[j] = before[2 * j] - before[2 * j + 1];
     }
 }
 
@@ -366,7 +382,6 @@ void TransientEngine::processBlock(const Sample* const* in, Sample* const* out, 
     FrontEndState front;
     front.dc.v[0] = _mm_set_pd(channels[Channels - 1].dc, channels[0].dc);
     front.epsilon = DoublePack<1>::splat(epsilon);
-    front.peaks = DoublePack<1>::splat(0.0);
     DetectorState detector;
     detector.envelopes.v[0] = _mm_set_pd(slowEnvelope, fastEnvelope);
     detector.ramp = DoublePack<1>::splat(recoveryRamp);
@@ -387,7 +402,7 @@ void TransientEngine::processBlock(const Sample* const* in, Sample* const* out, 
     const int rounds = static_cast<int>((frames + kChunkLength - 1) / kChunkLength);
     startChunk(settings, chunks[0], static_cast<const Chunk*>(nullptr), in, out, 0, chunkCountOf(0), replacing);
     runFrontEnd(front, chunks[0]);
-    finishFrontEnd(chunks[0]);
+    finishFrontEnd(chunks[0], block);
     for (int k = 0; k < rounds; ++k) {
         Chunk& current = chunks[k % 3];
         Chunk* const next = k + 1 < rounds ? &chunks[(k + 1) % 3] : nullptr;
@@ -399,13 +414,12 @@ void TransientEngine::processBlock(const Sample* const* in, Sample* const* out, 
         int done = 0;
         const Sample* nextIn[Channels] = {};
         double* nextScaled[Channels] = {};
-        double* const nextLinked = next != nullptr ? next->level + PeakHold::kHistoryLength : nullptr;
         for (int c = 0; c < Channels && next != nullptr; ++c) {
             nextIn[c] = next->in[c];
             nextScaled[c] = next->signal[c] + delayLength;
         }
         const auto frontEndBeside = [&](int i) EDGEFORM_INLINE_LAMBDA {
-            stepFrontEnd<Channels, Sample, Pack>(front, nextIn, i, dcKeep, dcStep, nextScaled, nextLinked);
+            stepFrontEnd<Channels, Sample, Pack>(front, nextIn, i, dcKeep, dcStep, nextScaled);
         };
         const auto outputBeside = [&](int i) EDGEFORM_INLINE_LAMBDA {
             if (i + Pack::kLanes <= previous->count) {
@@ -431,7 +445,7 @@ void TransientEngine::processBlock(const Sample* const* in, Sample* const* out, 
             if (!frontEndAlongside) {
                 runFrontEnd(front, *next);
             }
-            finishFrontEnd(*next);
+            finishFrontEnd(*next, block);
         }
         if (previous != nullptr) {
             finishOutput(*previous, done, block);
@@ -445,12 +459,10 @@ void TransientEngine::processBlock(const Sample* const* in, Sample* const* out, 
         }
     }
 
+    double dcLanes[2];
+    front.dc.store(dcLanes);
     for (int c = 0; c < Channels; ++c) {
-        double lanes[2];
-        front.dc.store(lanes);
-        channels[c].dc = lanes[c];
-        front.peaks.store(lanes);
-        block.peaks[c] = lanes[c];
+        channels[c].dc = dcLanes[c];
     }
     epsilon = _mm_cvtsd_f64(front.epsilon.v[0]);
     fastEnvelope = _mm_cvtsd_f64(detector.envelopes.v[0]);
