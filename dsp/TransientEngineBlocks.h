@@ -158,6 +158,7 @@ struct TransientEngine::PendingChunk {
     double level[PeakHold::kHistoryLength + kChunkLength];
     double change[kChunkLength];           // the follower difference, then the gain change
     double magnitude[kChunkLength];        // |gain change|
+    double gains[kChunkLength];            // linear gain, output scale included
     double dither[Channels][kChunkLength]; // dither added to each result
     Pack packPeaks[Channels];   // output meters over the samples taken in packs
     double samplePeaks[Channels]; // and over those taken one at a time
@@ -170,11 +171,28 @@ struct TransientEngine::PendingChunk {
     template <typename V>
     EDGEFORM_INLINE void process(int i)
     {
+        takeGain<V>(i);
+        applyGain<V>(i);
+    }
+
+    /// The first half of the output stage: gain change and linear gain of sample i (V =
+    /// double) or of the pack of samples from i.
+    template <typename V>
+    EDGEFORM_INLINE void takeGain(int i)
+    {
         const V value = applyDeadBand(loadAs<V>(change + i), deadBand.at<V>(decayAt, i)) * ratio.at<V>(decayAt, i);
         storeTo(value, change + i);
         storeTo(absOf(value), magnitude + i);
         // The output scale is a power of two, so folding it into the gain changes no rounding.
-        const V gainNow = gainFromChange(value) * gain.at<V>(decayAt, i) * splat<V>(kOutputScale);
+        storeTo(gainFromChange(value) * gain.at<V>(decayAt, i) * splat<V>(kOutputScale), gains + i);
+    }
+
+    /// The second half: the gain, the saturator and the dither applied, written to the
+    /// output buffers.
+    template <typename V>
+    EDGEFORM_INLINE void applyGain(int i)
+    {
+        const V gainNow = loadAs<V>(gains + i);
         const V driveNow = drive.at<V>(decayAt, i);
         const V wet = saturatorWet(driveNow);
         const V dry = saturatorDry(driveNow);
@@ -335,8 +353,12 @@ template <int Channels, typename Sample, typename Pack>
 void TransientEngine::finishOutput(PendingChunk<Channels, Sample, Pack>& chunk, int from, BlockMeters& meters)
 {
     const int count = chunk.count;
+    // In two passes: each is short enough that many of its packs are in flight at once.
     forEachLane<Pack>(from, count, [&](int i, auto kind) EDGEFORM_INLINE_LAMBDA {
-        chunk.template process<decltype(kind)>(i);
+        chunk.template takeGain<decltype(kind)>(i);
+    });
+    forEachLane<Pack>(0, count, [&](int i, auto kind) EDGEFORM_INLINE_LAMBDA {
+        chunk.template applyGain<decltype(kind)>(i);
     });
     // Gain-change meter: the first change of the largest magnitude. The largest magnitude
     // is found first, so the search runs only when the meter is beaten.
@@ -423,7 +445,7 @@ void TransientEngine::processBlock(const Sample* const* in, Sample* const* out, 
         };
         const auto outputBeside = [&](int i) EDGEFORM_INLINE_LAMBDA {
             if (i + Pack::kLanes <= previous->count) {
-                previous->template process<Pack>(i);
+                previous->template takeGain<Pack>(i);
                 done = i + Pack::kLanes;
             }
         };
