@@ -289,9 +289,12 @@ void TransientEngine::finishFrontEnd(PendingChunk<Channels, Sample, Pack>& chunk
         const double largest = largestOf<Pack>(scaled[c], count, 0.0) / kDetectorInputScale;
         meters.peaks[c] = maxOf(largest, meters.peaks[c]);
     }
-    // The linked peak, its level and the peak hold's window maxima.
+    // The linked peak, its level and the peak hold's window maxima. The level's logarithm is
+    // one long dependency chain per pack: packs of twice the usual width keep four of them
+    // in flight.
     double* const level = chunk.level + PeakHold::kHistoryLength;
-    forEachLane<Pack>(0, count, [&](int i, auto kind) EDGEFORM_INLINE_LAMBDA {
+    using LevelPack = VectorPack<typename Pack::Registers, 4>;
+    forEachLane<LevelPack>(0, count, [&](int i, auto kind) EDGEFORM_INLINE_LAMBDA {
         using V = decltype(kind);
         V linked = absOf(loadAs<V>(scaled[0] + i));
         if (Channels == 2) {
