@@ -163,7 +163,16 @@ struct TransientEngine::PendingChunk {
     Pack packPeaks[Channels];   // output meters over the samples taken in packs
     double samplePeaks[Channels]; // and over those taken one at a time
 
-    EDGEFORM_INLINE void raisePeak(int c, Pack value) { packPeaks[c] = maxOf(value, packPeaks[c]); }
+    template <int K>
+    EDGEFORM_INLINE void raisePeak(int c, VectorPack<typename Pack::Registers, K> value)
+    {
+        using Registers = typename Pack::Registers;
+        constexpr int kPackRegisters = Pack::kLanes / Registers::kWidth;
+        for (int k = 0; k < K; ++k) {
+            typename Registers::Double& lanes = packPeaks[c].v[k % kPackRegisters];
+            lanes = Registers::max(value.v[k], lanes);
+        }
+    }
     EDGEFORM_INLINE void raisePeak(int c, double value) { samplePeaks[c] = maxOf(value, samplePeaks[c]); }
 
     /// The output stage for sample i (V = double) or the pack of samples from i, written
@@ -360,7 +369,7 @@ void TransientEngine::finishOutput(PendingChunk<Channels, Sample, Pack>& chunk, 
     forEachLane<Pack>(from, count, [&](int i, auto kind) EDGEFORM_INLINE_LAMBDA {
         chunk.template takeGain<decltype(kind)>(i);
     });
-    forEachLane<Pack>(0, count, [&](int i, auto kind) EDGEFORM_INLINE_LAMBDA {
+    forEachLane<VectorPack<typename Pack::Registers, 4>>(0, count, [&](int i, auto kind) EDGEFORM_INLINE_LAMBDA {
         chunk.template applyGain<decltype(kind)>(i);
     });
     // Gain-change meter: the first change of the largest magnitude. The largest magnitude
