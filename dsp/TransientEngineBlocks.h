@@ -324,7 +324,7 @@ EDGEFORM_INLINE void TransientEngine::runDetector(DetectorState& state, PendingC
     // before it, the follower difference after it. `alongside(i)` is independent work for
     // sample i (the next chunk's front end, whose DC removal is a recurrence of its own)
     // and `beside(i)` independent work for the Pack::kLanes samples from i (the previous
-    // chunk's output stage); the core overlaps both with the recurrences.
+    // chunk's gains); the core overlaps both with the recurrences.
     using Lane = DoublePack<1>;
     const int count = chunk.count;
     const double* const decayAt = chunk.decayAt;
@@ -424,11 +424,11 @@ void TransientEngine::processBlock(const Sample* const* in, Sample* const* out, 
     const DoublePack<1> dcKeep = DoublePack<1>::splat(1.0 - dcCoefficient);
 
     // Chunk by chunk, as a pipeline of three stages: round k runs the detector of chunk k
-    // with the front end of chunk k + 1 and the output stage of chunk k - 1 beside it, so
-    // that the recurrences of the DC removal and of the detector overlap and the vector
-    // work of the output stage fills the gaps. Every pass works on the chunks' own arrays,
-    // which nothing else can alias, so the passes without a recurrence vectorise without
-    // run-time overlap checks.
+    // with the front end of chunk k + 1 and the gains of chunk k - 1 beside it, so that the
+    // recurrences of the DC removal and of the detector overlap and vector work fills the
+    // gaps; chunk k - 1's saturator pass follows the round. Every pass works on the chunks'
+    // own arrays, which nothing else can alias, so the passes without a recurrence vectorise
+    // without run-time overlap checks.
     Chunk chunks[3];
     const auto chunkCountOf = [frames](std::int32_t start) {
         return static_cast<int>(frames - start < kChunkLength ? frames - start : kChunkLength);
