@@ -175,15 +175,6 @@ struct TransientEngine::PendingChunk {
     }
     EDGEFORM_INLINE void raisePeak(int c, double value) { samplePeaks[c] = maxOf(value, samplePeaks[c]); }
 
-    /// The output stage for sample i (V = double) or the pack of samples from i, written
-    /// to the output buffers.
-    template <typename V>
-    EDGEFORM_INLINE void process(int i)
-    {
-        takeGain<V>(i);
-        applyGain<V>(i);
-    }
-
     /// The first half of the output stage: gain change and linear gain of sample i (V =
     /// double) or of the pack of samples from i.
     template <typename V>
