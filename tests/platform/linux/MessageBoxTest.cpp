@@ -18,7 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "ScopedEnvironment.h"
-#include "TemporaryFolder.h"
+#include "support/ScratchFolder.h"
 #include "platform/MessageBox.h"
 
 namespace {
@@ -40,7 +40,7 @@ class MessageBoxTest : public ::testing::Test {
 public:
     void SetUp() override {
         initialDirectory_ = fs::current_path();
-        bin_ = folder_.path() / "bin";
+        bin_ = folder_.path / "bin";
         fs::create_directories(bin_);
         environment_.set("DISPLAY", ":97");
         environment_.unset("WAYLAND_DISPLAY");
@@ -97,7 +97,7 @@ public:
         }
     }
 
-    edgeform_test::TemporaryFolder folder_;
+    testing_host::ScratchFolder folder_;
     edgeform_test::ScopedEnvironment environment_;
     fs::path bin_;
     fs::path initialDirectory_;
@@ -136,8 +136,8 @@ TEST_F(MessageBoxTest, WithoutAUsableDialogWritesOneLineToStandardErrorAndAnswer
     for (const Case& c : cases) {
         for (const MessageButtons buttons : {MessageButtons::Ok, MessageButtons::OkCancel}) {
             SCOPED_TRACE(testing::Message() << c.description << (buttons == MessageButtons::Ok ? ", OK" : ", OK/Cancel"));
-            edgeform_test::TemporaryFolder caseFolder;
-            bin_ = caseFolder.path();
+            testing_host::ScratchFolder caseFolder;
+            bin_ = caseFolder.path;
             environment_.set("PATH", bin_.string());
             environment_.set("DISPLAY", ":97");
             environment_.unset("WAYLAND_DISPLAY");
@@ -244,7 +244,7 @@ const DialogCase kDialogCases[] = {
 // it is: no shell expands it, nothing splits it, the toolkit's own option scan never sees
 // it at the start of an argument, and markup in it is not rendered.
 TEST_F(MessageBoxTest, UntrustedTextReachesTheDialogUnchangedInOneArgument) {
-    const std::string pwned = (folder_.path() / "pwned").string();
+    const std::string pwned = (folder_.path / "pwned").string();
     const std::string texts[] = {
         "He said \"stop\" and 'go' \\ \\\"",
         "$(touch " + pwned + ")",
@@ -397,8 +397,8 @@ TEST_F(MessageBoxTest, ChoosesTheDialogProgramForTheDesktop) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.description);
-        edgeform_test::TemporaryFolder caseFolder;
-        bin_ = caseFolder.path();
+        testing_host::ScratchFolder caseFolder;
+        bin_ = caseFolder.path;
         environment_.set("PATH", bin_.string());
         for (const char* program : c.installed) {
             installFakeDialog(program);

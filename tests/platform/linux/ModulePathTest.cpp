@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "TemporaryFolder.h"
+#include "support/ScratchFolder.h"
 #include "platform/ModulePath.h"
 
 namespace {
@@ -54,13 +54,13 @@ protected:
     // Installs a fresh copy of the test module at `relative` (a new file, so the loader
     // cannot hand back a module it already has under another name).
     fs::path installCopy(const fs::path& relative) {
-        const fs::path target = folder_.path() / relative;
+        const fs::path target = folder_.path / relative;
         fs::create_directories(target.parent_path());
         fs::copy_file(EDGEFORM_TEST_MODULE, target);
         return target;
     }
 
-    edgeform_test::TemporaryFolder folder_;
+    testing_host::ScratchFolder folder_;
 };
 
 struct InstallCase {
@@ -79,13 +79,13 @@ TEST_F(ModulePathTest, ReportsTheNameTheModuleWasLoadedUnder) {
     };
     for (const InstallCase& install : cases) {
         SCOPED_TRACE(install.description);
-        edgeform_test::TemporaryFolder caseFolder;
-        const fs::path name = caseFolder.path() / install.installedAs;
+        testing_host::ScratchFolder caseFolder;
+        const fs::path name = caseFolder.path / install.installedAs;
         fs::create_directories(name.parent_path());
         if (install.linkTarget == nullptr) {
             fs::copy_file(EDGEFORM_TEST_MODULE, name);
         } else {
-            const fs::path target = caseFolder.path() / install.linkTarget;
+            const fs::path target = caseFolder.path / install.linkTarget;
             fs::create_directories(target.parent_path());
             fs::copy_file(EDGEFORM_TEST_MODULE, target);
             fs::create_symlink(install.relativeLink ? fs::relative(target, name.parent_path()) : target, name);
@@ -116,7 +116,7 @@ TEST_F(ModulePathTest, TwoCopiesLoadedGloballyEachReportTheirOwnName) {
 TEST_F(ModulePathTest, RelativeLoadNameIsMadeAbsoluteAgainstTheDirectoryAtLoad) {
     installCopy("Edgeform Mono.so");
     const fs::path before = fs::current_path();
-    const fs::path loadDirectory = fs::canonical(folder_.path());
+    const fs::path loadDirectory = fs::canonical(folder_.path);
 
     fs::current_path(loadDirectory);
     const LoadedModule module("./Edgeform Mono.so", RTLD_NOW | RTLD_LOCAL);
