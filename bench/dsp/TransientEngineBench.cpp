@@ -55,10 +55,7 @@ void engineBenchmark(benchmark::State& state)
                                static_cast<std::int32_t>(frames), true, false);
         }
         benchmark::ClobberMemory();
-        position += frames;
-        if (position + frames > kSignalFrames) {
-            position = 0;
-        }
+        position = nextPosition(position, frames);
     }
     const std::chrono::duration<double, std::nano> elapsed = std::chrono::steady_clock::now() - start;
     reportAgainstCopy(state, elapsed.count(), buffers, Channels, frames);

@@ -66,10 +66,7 @@ void processReplacingBenchmark(benchmark::State& state)
         float* outputs[2] = {&buffers.outLeft[position], &buffers.outRight[position]};
         record->processReplacing(record, inputs, outputs, static_cast<int32_t>(frames));
         benchmark::ClobberMemory();
-        position += frames;
-        if (position + frames > kSignalFrames) {
-            position = 0;
-        }
+        position = nextPosition(position, frames);
     }
     const std::chrono::duration<double, std::nano> elapsed = std::chrono::steady_clock::now() - begin;
     reportAgainstCopy(state, elapsed.count(), buffers, Channels, frames);

@@ -78,6 +78,24 @@ inline Buffers makeBuffers(int signal)
     return buffers;
 }
 
+/// Where the block after the one at `position` starts: blocks of `frames` walk through the
+/// signal and start again at its beginning when the next would not fit.
+inline std::size_t nextPosition(std::size_t position, std::size_t frames)
+{
+    position += frames;
+    return position + frames > kSignalFrames ? 0 : position;
+}
+
+/// The baseline: copies one block of `channels` input buffers to the output buffers.
+inline void copyBlock(Buffers& buffers, int channels, std::size_t position, std::size_t frames)
+{
+    std::copy_n(&buffers.inLeft[position], frames, &buffers.outLeft[position]);
+    if (channels == 2) {
+        std::copy_n(&buffers.inRight[position], frames, &buffers.outRight[position]);
+    }
+    benchmark::ClobberMemory();
+}
+
 /// ns per frame of copying `channels` input buffers to the output buffers, block by block,
 /// measured over the same signal positions the engine saw.
 inline double copyNanosecondsPerFrame(Buffers& buffers, int channels, std::size_t frames)
@@ -86,15 +104,8 @@ inline double copyNanosecondsPerFrame(Buffers& buffers, int channels, std::size_
     std::size_t position = 0;
     const auto start = std::chrono::steady_clock::now();
     for (int round = 0; round < kRounds; ++round) {
-        std::copy_n(&buffers.inLeft[position], frames, &buffers.outLeft[position]);
-        if (channels == 2) {
-            std::copy_n(&buffers.inRight[position], frames, &buffers.outRight[position]);
-        }
-        benchmark::ClobberMemory();
-        position += frames;
-        if (position + frames > kSignalFrames) {
-            position = 0;
-        }
+        copyBlock(buffers, channels, position, frames);
+        position = nextPosition(position, frames);
     }
     const std::chrono::duration<double, std::nano> elapsed = std::chrono::steady_clock::now() - start;
     return elapsed.count() / (static_cast<double>(kRounds) * static_cast<double>(frames));
@@ -108,15 +119,8 @@ void copyBenchmark(benchmark::State& state)
     std::size_t position = 0;
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
-        std::copy_n(&buffers.inLeft[position], frames, &buffers.outLeft[position]);
-        if (Channels == 2) {
-            std::copy_n(&buffers.inRight[position], frames, &buffers.outRight[position]);
-        }
-        benchmark::ClobberMemory();
-        position += frames;
-        if (position + frames > kSignalFrames) {
-            position = 0;
-        }
+        copyBlock(buffers, Channels, position, frames);
+        position = nextPosition(position, frames);
     }
     const std::chrono::duration<double, std::nano> elapsed = std::chrono::steady_clock::now() - start;
     state.counters["ns_per_frame"] =
