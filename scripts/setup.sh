@@ -16,7 +16,14 @@ packages=(
   ardour            # real host: its plug-in scanner checks the module
   qtractor          # real host: its plug-in scanner checks the module
   libsndfile1-dev   # batch tool: WAV, AIFF, FLAC and Ogg files
-  libcairo2-dev     # batch tool: plots
+  libcairo2-dev     # batch tool plots; the editor's drawing and the skin generator
+  libpng-dev        # the editor's image resources (PNG)
+  libxcb1-dev       # the editor window on X11
+  libxkbcommon-x11-dev  # key texts in the editor window
+  libxcb-xkb-dev    # keyboard map of the X server, for xkbcommon
+  libxcb-xtest0-dev # display tests: synthetic pointer and key input
+  xvfb              # display tests: a virtual X server
+  fonts-dejavu-core # the one font family the editor draws with
   g++-mingw-w64-i686  # 32-bit Windows cross build (posix thread model compilers)
   wine              # runs the Windows test suite
   wine32:i386       # 32-bit wine
