@@ -84,8 +84,13 @@ CCorvelAudioEffectX::CCorvelAudioEffectX(audioMasterCallback master, const Corve
 
 CCorvelAudioEffectX::~CCorvelAudioEffectX()
 {
+    // A host may end the effect with its window still open: close the window while the
+    // effect it reports to is still whole. The editor object itself goes with the base.
+    if (editor != nullptr)
+        editor->close();
     if (isOpen)
         close();
+    observer = nullptr;
     for (corvel::EffectProgram*& program : programs) {
         delete program;
         program = nullptr;

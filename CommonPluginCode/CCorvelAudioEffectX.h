@@ -143,6 +143,12 @@ public:
     virtual bool getNoLatencyMode() const { return noLatencyMode; }
     virtual void setChunkCompatibility(bool compatible);
 
+    /// The descriptor of a parameter; null out of range.
+    const corvel::ParameterDescriptor* parameterDescriptor(int32_t index) const
+    {
+        return validParameter(index) && parameterTable != nullptr ? &parameterTable[index] : nullptr;
+    }
+
     bool isOpened() const { return isOpen; }
     bool isRunning() const { return isResumed.load(std::memory_order_relaxed); }
     bool isBypassed() const { return bypassed.load(std::memory_order_relaxed); }

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "effect/CEdgeformEffect.h"
+#include "effect/EditorAttachment.h"
 #include "sdk/AEffect.h"
 
 #define EDGEFORM_EXPORT __attribute__((visibility("default")))
@@ -16,6 +17,7 @@ EDGEFORM_EXPORT AEffect* VSTPluginMain(audioMasterCallback audioMaster)
         return nullptr;
     try {
         auto* effect = new CEdgeformEffect(audioMaster);
+        attachEditor(effect);
         return effect->getAeffect();
     } catch (...) {
         return nullptr;

@@ -16,6 +16,12 @@ struct AutomateCall {
     float value;
 };
 
+/// One automate, begin-edit or end-edit call, in the order the host received them.
+struct EditCall {
+    int32_t opcode;
+    int32_t index;
+};
+
 struct ScriptedHost {
     intptr_t version = 2400;
     std::string product = "Test Host";
@@ -26,6 +32,7 @@ struct ScriptedHost {
     std::vector<AutomateCall> automated;
     std::vector<int32_t> beginEdits;
     std::vector<int32_t> endEdits;
+    std::vector<EditCall> editCalls;
 
     static ScriptedHost*& active()
     {
@@ -64,12 +71,15 @@ struct ScriptedHost {
             return index < (value == 0 ? host->connectedInputs : host->connectedOutputs) ? 0 : 1;
         case audioMasterAutomate:
             host->automated.push_back({index, opt});
+            host->editCalls.push_back({opcode, index});
             return 1;
         case audioMasterBeginEdit:
             host->beginEdits.push_back(index);
+            host->editCalls.push_back({opcode, index});
             return 1;
         case audioMasterEndEdit:
             host->endEdits.push_back(index);
+            host->editCalls.push_back({opcode, index});
             return 1;
         default:
             return 0;

@@ -1,0 +1,229 @@
+#include "editor/CCorvelEditor.h"
+
+#include "CommonPluginCode/CCorvelAudioEffectX.h"
+#include "editor/COptionsButton.h"
+#include "editor/CValueDisplay.h"
+#include "sdk/gui/CFrame.h"
+
+namespace {
+
+constexpr CColor kReadoutText{255, 255, 0, 255};
+constexpr CColor kReadoutBackground{0, 0, 0, 255};
+
+}  // namespace
+
+CCorvelEditor::CCorvelEditor(CCorvelAudioEffectX* effect, const char* product, const char* settingsKey)
+    : AEffGUIEditor(effect),
+      corvelEffect(effect),
+      productName(product != nullptr ? product : ""),
+      settingsName(settingsKey != nullptr ? settingsKey : ""),
+      uiThread(std::this_thread::get_id())
+{
+    for (auto& pending : pendingValues) {
+        pending.store(0.0f, std::memory_order_relaxed);
+    }
+    if (corvelEffect != nullptr) {
+        corvelEffect->setEditor(this);
+        corvelEffect->setObserver(this);
+    }
+}
+
+CCorvelEditor::~CCorvelEditor() = default;
+
+bool CCorvelEditor::open(void* parentWindow)
+{
+    uiThread = std::this_thread::get_id();
+    return AEffGUIEditor::open(parentWindow);
+}
+
+void CCorvelEditor::close()
+{
+    windowOpen.store(false, std::memory_order_relaxed);
+    optionsButton = nullptr;
+    AEffGUIEditor::close();
+}
+
+void CCorvelEditor::idle()
+{
+    if (frame == nullptr) {
+        return;
+    }
+    applyPending();
+    AEffGUIEditor::idle();
+}
+
+void CCorvelEditor::applyPending()
+{
+    if (pendingChannels.exchange(false, std::memory_order_relaxed)) {
+        applyChannelCount(requestedChannels.load(std::memory_order_relaxed));
+    }
+    if (pendingState.exchange(false, std::memory_order_relaxed)) {
+        showEffectState();
+    }
+    if (pendingDither.exchange(false, std::memory_order_relaxed)) {
+        setDitherMenuCheck(ditherChecked.load(std::memory_order_relaxed));
+    }
+    uint32_t mask = pendingMask.exchange(0, std::memory_order_relaxed);
+    for (int32_t index = 0; mask != 0; ++index, mask >>= 1) {
+        if ((mask & 1u) != 0) {
+            showParameter(index, pendingValues[static_cast<size_t>(index)].load(std::memory_order_relaxed));
+        }
+    }
+}
+
+void CCorvelEditor::showEffectState()
+{
+    if (optionsButton == nullptr) {
+        return;
+    }
+    optionsButton->setDisabled(!engineReadyFlag.load(std::memory_order_relaxed));
+    optionsButton->setBypassed(bypassFlag.load(std::memory_order_relaxed));
+    optionsButton->setSuspended(suspendedFlag.load(std::memory_order_relaxed));
+}
+
+void CCorvelEditor::engineReady(bool ready)
+{
+    engineReadyFlag.store(ready, std::memory_order_relaxed);
+    if (!windowOpen.load(std::memory_order_relaxed)) {
+        return;
+    }
+    if (onUserInterfaceThread()) {
+        showEffectState();
+    } else {
+        pendingState.store(true, std::memory_order_relaxed);
+    }
+}
+
+void CCorvelEditor::bypassChanged(bool bypassed)
+{
+    bypassFlag.store(bypassed, std::memory_order_relaxed);
+    engineReady(engineReadyFlag.load(std::memory_order_relaxed));
+}
+
+void CCorvelEditor::suspendedChanged(bool suspended)
+{
+    suspendedFlag.store(suspended, std::memory_order_relaxed);
+    engineReady(engineReadyFlag.load(std::memory_order_relaxed));
+}
+
+void CCorvelEditor::setDitherMenuCheck(bool checked)
+{
+    ditherChecked.store(checked, std::memory_order_relaxed);
+    if (!windowOpen.load(std::memory_order_relaxed)) {
+        return;
+    }
+    if (!onUserInterfaceThread()) {
+        pendingDither.store(true, std::memory_order_relaxed);
+        return;
+    }
+    if (optionsButton != nullptr) {
+        optionsButton->checkEntry(ditherEntry, checked);
+    }
+}
+
+void CCorvelEditor::setChannelCount(int32_t channels)
+{
+    requestedChannels.store(channels, std::memory_order_relaxed);
+    if (onUserInterfaceThread()) {
+        applyChannelCount(channels);
+    } else {
+        pendingChannels.store(true, std::memory_order_relaxed);
+    }
+}
+
+void CCorvelEditor::setParameter(int32_t index, float value)
+{
+    if (index < 0 || index >= kMaxParameters || !windowOpen.load(std::memory_order_relaxed)) {
+        return;
+    }
+    if (onUserInterfaceThread()) {
+        showParameter(index, value);
+        return;
+    }
+    pendingValues[static_cast<size_t>(index)].store(value, std::memory_order_relaxed);
+    pendingMask.fetch_or(1u << index, std::memory_order_relaxed);
+}
+
+std::string CCorvelEditor::makeVersionText(const char* version) const
+{
+    return "Version: " + std::string(version != nullptr ? version : "") + " for VST Native";
+}
+
+CValueDisplay* CCorvelEditor::createValueDisplay(CFrame* targetFrame, const CRect& area, int32_t index)
+{
+    auto* display = new CValueDisplay(area, this, index);
+    display->setFont(kNormalFontSmaller);
+    display->setFontColor(kReadoutText);
+    display->setBackColor(kReadoutBackground);
+    display->setHoriAlign(kCenterText);
+    display->setStyle(0);
+    if (corvelEffect != nullptr) {
+        if (const corvel::ParameterDescriptor* descriptor = corvelEffect->parameterDescriptor(index)) {
+            display->configure(*descriptor);
+        }
+    }
+    if (targetFrame != nullptr) {
+        targetFrame->addView(display);
+    }
+    return display;
+}
+
+void CCorvelEditor::createOptionsMenu(const CRect& area, CControlListener* menuListener, int32_t tag,
+                                      CBitmap* aboutImage, const char* version, int32_t aboutPlacement)
+{
+    if (frame == nullptr) {
+        return;
+    }
+    auto* button = new COptionsButton(area, menuListener, tag, frame->getBackground(), kEditorMenuEntries);
+    ditherEntry = button->addEntry("Enable 24 bit dithering");
+    button->checkEntry(ditherEntry, ditherMenuState());
+    button->addEntry("-");
+    firstClipEntry = button->addEntry("Clip Lights Hold Indefinitely");
+    button->addEntry("Clip Lights Hold 2 seconds");
+    button->addEntry("Clip Lights Hold 5 seconds");
+    for (int32_t mode = 0; mode < 3; ++mode) {
+        button->checkEntry(firstClipEntry + mode, settings.overMode == mode);
+    }
+    button->addEntry("-");
+    pathEntry = button->addEntry("Show Preset Name Path");
+    button->checkEntry(pathEntry, settings.showPresetsPath != 0);
+    addedEntries = button->getNbEntries();
+    optionsButton = button;
+    showEffectState();
+    const std::string versionText = makeVersionText(version);
+    const std::string aboutText = "About Tamrel " + productName + "...";
+    button->addAboutBox(frame, aboutImage, frame->getBackground(), versionText.c_str(), aboutText.c_str(),
+                        aboutPlacement);
+    frame->addView(button);
+}
+
+void CCorvelEditor::optionsMenuChanged(CControl* control)
+{
+    if (optionsButton == nullptr || control == nullptr) {
+        return;
+    }
+    if (optionsButton->handleAboutSelection(control)) {
+        return;
+    }
+    // Only a choice in the menu itself picks an entry; a click elsewhere with this tag
+    // (the about box) must not act as the entry its value happens to name.
+    if (control != optionsButton || optionsButton->getLastMenu() != optionsButton) {
+        return;
+    }
+    const int32_t position = static_cast<int32_t>(control->getValue());
+    if (position == ditherEntry) {
+        setDitherFromMenu(optionsButton->isCheckEntry(ditherEntry));
+        presetSettingEdited();
+    } else if (position >= firstClipEntry && position < pathEntry - 1) {
+        for (int32_t entry = firstClipEntry; entry < pathEntry - 1; ++entry) {
+            optionsButton->checkEntry(entry, entry == position);
+        }
+        settings.overMode = position - firstClipEntry;
+        applyClipHoldMode();
+    } else if (position == pathEntry) {
+        settings.showPresetsPath = optionsButton->isCheckEntry(pathEntry) ? 1 : 0;
+        showPresetsPathChanged();
+    } else {
+        otherOptionChosen(position, control);
+    }
+}

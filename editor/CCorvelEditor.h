@@ -1,0 +1,113 @@
+#pragma once
+// The reusable editor base of the effect family: notifications from the effect, the
+// options menu, the hand-over of values between threads, and the hooks a product
+// editor fills in.
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <thread>
+
+#include "CommonPluginCode/CEffectObserver.h"
+#include "editor/EditorSettings.h"
+#include "sdk/gui/AEffGUIEditor.h"
+#include "sdk/gui/CControlListener.h"
+
+class CCorvelAudioEffectX;
+class COptionsButton;
+class CValueDisplay;
+class CBitmap;
+
+/// Editor base. Construction and every host request run on the host's user-interface
+/// thread. The effect's notifications may come from any thread: on the user-interface
+/// thread while the window is open they act at once; from any other thread they are
+/// stored in atomics and act at the next idle, so no other thread ever touches a control.
+class CCorvelEditor : public AEffGUIEditor, public CEffectObserver, public CControlListener {
+public:
+    static constexpr int32_t kMaxParameters = 32;
+    /// Entries the editor puts in the options menu before the button's About entries.
+    static constexpr int32_t kEditorMenuEntries = 7;
+
+    CCorvelEditor(CCorvelAudioEffectX* effect, const char* productName, const char* settingsName);
+    ~CCorvelEditor() override;
+
+    bool open(void* parentWindow) override;
+    void close() override;
+    void idle() override;
+
+    // -- Effect notifications [any thread] ----------------------------------------------
+    void engineReady(bool ready) override;
+    void bypassChanged(bool bypassed) override;
+    void suspendedChanged(bool suspended) override;
+    void parameterChanged(int32_t index, float value) override { setParameter(index, value); }
+    void setDitherMenuCheck(bool checked) override;
+    void setChannelCount(int32_t channels) override;
+    void setParameter(int32_t index, float value) override;
+
+    // -- Hooks ----------------------------------------------------------------------------
+    /// The channel arrangement changed; empty here.
+    virtual void channelCountChanged(int32_t /*channels*/) {}
+    /// Builds the options button with its menu and about box and adds it to the frame.
+    virtual void createOptionsMenu(const CRect& area, CControlListener* menuListener, int32_t tag,
+                                   CBitmap* aboutImage, const char* version, int32_t aboutPlacement);
+    /// The preset bar and compare button; the base has none.
+    virtual void createPresetControls() {}
+    /// A choice in the options menu (or a click on the about box).
+    virtual void optionsMenuChanged(CControl* control);
+    /// "Version: <version> for VST Native".
+    virtual std::string makeVersionText(const char* version) const;
+    /// Passes the clip-light hold mode to the lights; empty here.
+    virtual void applyClipHoldMode() {}
+    /// A chosen options-menu entry this base does not know.
+    virtual void otherOptionChosen(int32_t /*position*/, CControl* /*control*/) {}
+    /// The dither state the menu shows when it is built, and the menu's dither choice.
+    virtual bool ditherMenuState() const { return false; }
+    virtual void setDitherFromMenu(bool /*enabled*/) {}
+    /// The current setting was changed in the window (the preset bar marks it).
+    virtual void presetSettingEdited() {}
+    /// The "Show Preset Name Path" option changed.
+    virtual void showPresetsPathChanged() {}
+    /// One value read-out of parameter `index`, added to `frame`.
+    virtual CValueDisplay* createValueDisplay(CFrame* frame, const CRect& area, int32_t index);
+
+    const EditorSettings& getSettings() const { return settings; }
+    const std::string& getProductName() const { return productName; }
+    COptionsButton* getOptionsButton() const { return optionsButton; }
+
+protected:
+    /// Shows a parameter value in the controls [main thread, window open].
+    virtual void showParameter(int32_t /*index*/, float /*value*/) {}
+    /// Applies the channel arrangement [main thread].
+    virtual void applyChannelCount(int32_t /*channels*/) {}
+    bool onUserInterfaceThread() const { return std::this_thread::get_id() == uiThread; }
+    /// Passes the three state flags to the options button.
+    void showEffectState();
+    /// Applies what other threads left for the window.
+    void applyPending();
+
+    CCorvelAudioEffectX* corvelEffect;
+    std::string productName;
+    std::string settingsName;
+    EditorSettings settings;
+    COptionsButton* optionsButton = nullptr;
+    int32_t ditherEntry = 0;
+    int32_t firstClipEntry = 2;
+    int32_t pathEntry = 6;
+    int32_t addedEntries = 0;
+
+    std::atomic<bool> windowOpen{false};
+    std::atomic<bool> engineReadyFlag{false};
+    std::atomic<bool> bypassFlag{false};
+    std::atomic<bool> suspendedFlag{true};
+    std::atomic<bool> ditherChecked{false};
+    std::atomic<int32_t> requestedChannels{2};
+
+private:
+    std::thread::id uiThread;
+    std::array<std::atomic<float>, kMaxParameters> pendingValues{};
+    std::atomic<uint32_t> pendingMask{0};
+    std::atomic<bool> pendingState{false};
+    std::atomic<bool> pendingDither{false};
+    std::atomic<bool> pendingChannels{false};
+};

@@ -1,0 +1,71 @@
+#pragma once
+// A reference-counted image, loaded from the module's PNG resources.
+
+#include <cstdint>
+#include <memory>
+
+#include "sdk/gui/CColor.h"
+#include "sdk/gui/CPoint.h"
+#include "sdk/gui/CRect.h"
+#include "sdk/gui/Canvas.h"
+
+class CDrawContext;
+
+/// An image. Whoever keeps a pointer to it holds a reference: `remember` adds one,
+/// `forget` drops one and destroys the bitmap with the last. A new bitmap has one
+/// reference, its creator's. A resource that is missing or does not decode gives an
+/// empty 1 × 1 bitmap (isLoaded() false), never a crash. [main thread]
+class CBitmap {
+public:
+    /// Loads PNG resource `resourceId` of the module.
+    explicit CBitmap(int32_t resourceId);
+    /// Decodes PNG bytes (for tests and generated images).
+    CBitmap(const uint8_t* pngData, size_t size);
+
+    CBitmap(const CBitmap&) = delete;
+    CBitmap& operator=(const CBitmap&) = delete;
+
+    void remember() { ++referenceCount; }
+    void forget();
+    int32_t getReferenceCount() const { return referenceCount; }
+
+    int32_t getWidth() const { return canvas->width(); }
+    int32_t getHeight() const { return canvas->height(); }
+    bool isLoaded() const { return loaded; }
+    int32_t getResourceId() const { return resourceId; }
+
+    /// Pixels of this colour count as transparent in `drawTransparent`, and in
+    /// `drawAlphaBlend` as well once set.
+    void setTransparentColor(const CColor& colour);
+    CColor getTransparentColor() const { return transparentColour; }
+    /// Whether plain drawing uses the image's alpha channel (off by default: plain
+    /// drawing copies the pixels as an opaque image would).
+    void setNoAlpha(bool noAlpha) { useAlpha = !noAlpha; }
+    bool getNoAlpha() const { return !useAlpha; }
+
+    /// Draws the image from `offset` into `destination` (in the context's coordinates).
+    void draw(CDrawContext* context, const CRect& destination, const CPoint& offset = CPoint());
+    /// Draws it leaving out every pixel of the transparent colour.
+    void drawTransparent(CDrawContext* context, const CRect& destination, const CPoint& offset = CPoint());
+    /// Draws it by its alpha channel times `alpha` (0 to 255), leaving out the transparent
+    /// colour when one is set.
+    void drawAlphaBlend(CDrawContext* context, const CRect& destination, const CPoint& offset = CPoint(),
+                        uint8_t alpha = 255);
+
+    /// The decoded pixels.
+    const gui::Canvas& pixels() const { return *canvas; }
+
+private:
+    ~CBitmap();
+    void decode(const uint8_t* data, size_t size);
+    const gui::Canvas& maskedPixels();
+
+    int32_t referenceCount = 1;
+    int32_t resourceId = -1;
+    bool loaded = false;
+    bool useAlpha = false;
+    bool hasTransparentColour = false;
+    CColor transparentColour{0, 0, 0, 0};
+    std::unique_ptr<gui::Canvas> canvas;
+    std::unique_ptr<gui::Canvas> masked;   ///< the image with the transparent colour cleared
+};

@@ -1,0 +1,213 @@
+#include "EditorFixture.h"
+
+#include <cairo.h>
+
+#include <vector>
+
+#include "platform/stub/StubClock.h"
+
+namespace editor_test {
+
+bool writeImagePng(const std::string& path, const uint32_t* pixels, int32_t width, int32_t height, int32_t stride)
+{
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(pixels)), CAIRO_FORMAT_RGB24, width, height, stride);
+    const bool written = cairo_surface_write_to_png(surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(surface);
+    return written;
+}
+
+void EditorFixture::SetUp()
+{
+    platform::stubSetTickCount(100000);
+    platform::stubFailWindows(platform::WindowStatus::kOk);
+}
+
+void EditorFixture::TearDown()
+{
+    destroyEffect();
+}
+
+void EditorFixture::createEffect(int32_t channels)
+{
+    host.connectedInputs = channels;
+    host.connectedOutputs = channels;
+    effect = new CEdgeformEffect(&testing_host::ScriptedHost::callback);
+    editor = new CEdgeformEditor(effect);
+    dispatch(effOpen);
+    dispatch(effSetSampleRate, 0, 0, nullptr, 48000.0f);
+    dispatch(effSetBlockSize, 0, 512);
+    dispatch(effMainsChanged, 0, 1);
+}
+
+void EditorFixture::destroyEffect()
+{
+    if (effect != nullptr) {
+        dispatch(effClose);   // destroys the effect and its editor
+        effect = nullptr;
+        editor = nullptr;
+    }
+}
+
+intptr_t EditorFixture::dispatch(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt)
+{
+    AEffect* record = effect->getAeffect();
+    return record->dispatcher(record, opcode, index, value, ptr, opt);
+}
+
+bool EditorFixture::openWindow()
+{
+    return dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(kParentWindow)) != 0;
+}
+
+void EditorFixture::closeWindow()
+{
+    dispatch(effEditClose);
+}
+
+void EditorFixture::idle(int times)
+{
+    for (int i = 0; i < times; ++i) {
+        dispatch(effEditIdle);
+    }
+}
+
+namespace {
+
+platform::WindowEvent pointerEvent(platform::WindowEvent::Type type, int32_t x, int32_t y, uint32_t modifiers,
+                                   int32_t button)
+{
+    platform::WindowEvent event;
+    event.type = type;
+    event.x = x;
+    event.y = y;
+    event.modifiers = modifiers;
+    event.button = button;
+    return event;
+}
+
+}  // namespace
+
+void EditorFixture::press(int32_t x, int32_t y, uint32_t modifiers, int32_t button)
+{
+    window().push(pointerEvent(platform::WindowEvent::Type::kButtonPress, x, y, modifiers, button));
+    idle();
+}
+
+void EditorFixture::move(int32_t x, int32_t y, uint32_t modifiers)
+{
+    window().push(pointerEvent(platform::WindowEvent::Type::kMotion, x, y, modifiers, 0));
+    idle();
+}
+
+void EditorFixture::release(int32_t x, int32_t y, uint32_t modifiers, int32_t button)
+{
+    window().push(pointerEvent(platform::WindowEvent::Type::kButtonRelease, x, y, modifiers, button));
+    idle();
+}
+
+void EditorFixture::click(int32_t x, int32_t y, uint32_t modifiers)
+{
+    press(x, y, modifiers);
+    release(x, y, modifiers);
+}
+
+void EditorFixture::wheel(int32_t x, int32_t y, float steps, uint32_t modifiers)
+{
+    platform::WindowEvent event = pointerEvent(platform::WindowEvent::Type::kScroll, x, y, modifiers, 0);
+    event.scrollSteps = steps;
+    window().push(event);
+    idle();
+}
+
+void EditorFixture::typeText(const std::string& text)
+{
+    for (char c : text) {
+        platform::WindowEvent event;
+        event.type = platform::WindowEvent::Type::kKeyPress;
+        event.text[0] = c;
+        window().push(event);
+    }
+    idle();
+}
+
+void EditorFixture::pressKey(platform::Key key)
+{
+    platform::WindowEvent event;
+    event.type = platform::WindowEvent::Type::kKeyPress;
+    event.key = key;
+    window().push(event);
+    idle();
+}
+
+void EditorFixture::popupEvent(uint32_t surface, platform::WindowEvent event)
+{
+    event.surface = surface;
+    window().push(event);
+    idle();
+}
+
+void EditorFixture::processBlock(float level, int32_t frames)
+{
+    std::vector<float> left(static_cast<size_t>(frames), level);
+    std::vector<float> right(static_cast<size_t>(frames), level);
+    std::vector<float> outLeft(static_cast<size_t>(frames));
+    std::vector<float> outRight(static_cast<size_t>(frames));
+    float* inputs[2] = {left.data(), right.data()};
+    float* outputs[2] = {outLeft.data(), outRight.data()};
+    AEffect* record = effect->getAeffect();
+    record->processReplacing(record, inputs, outputs, frames);
+}
+
+platform::StubWindow& EditorFixture::window()
+{
+    platform::StubWindow* current = platform::stubCurrentWindow();
+    if (current == nullptr) {
+        throw std::runtime_error("no stub window is open");
+    }
+    return *current;
+}
+
+CFrame& EditorFixture::frame()
+{
+    return *editor->getFrame();
+}
+
+uint32_t EditorFixture::pixel(int32_t x, int32_t y)
+{
+    return window().pixel(x, y) & 0xFFFFFFu;
+}
+
+void EditorFixture::writePng(const std::string& name)
+{
+    const platform::StubWindow& stub = window();
+    writeImagePng(name + ".png", stub.windowPixels().data(), stub.width(), stub.height(), stub.width() * 4);
+    int index = 0;
+    for (const auto& [id, surface] : stub.popups()) {
+        if (surface.open) {
+            writeImagePng(name + "-menu" + std::to_string(index++) + ".png", surface.pixels.data(),
+                          surface.area.width(), surface.area.height(), surface.area.width() * 4);
+        }
+    }
+}
+
+size_t EditorFixture::countCalls(int32_t opcode) const
+{
+    size_t count = 0;
+    for (const testing_host::EditCall& call : host.editCalls) {
+        if (call.opcode == opcode) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+void EditorFixture::clearHostCalls()
+{
+    host.editCalls.clear();
+    host.automated.clear();
+    host.beginEdits.clear();
+    host.endEdits.clear();
+}
+
+}  // namespace editor_test

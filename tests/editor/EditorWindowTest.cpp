@@ -1,0 +1,305 @@
+// The window's life: open and close, the mono and stereo arrangements, changes from the
+// host, the options button's faces and menu, and the about box.
+
+#include <gtest/gtest.h>
+
+#include "EditorFixture.h"
+#include "editor/CAboutSplash.h"
+#include "editor/CClipLight.h"
+#include "editor/CHandleSlider.h"
+#include "editor/CMeterOverlay.h"
+#include "editor/COptionsButton.h"
+#include "editor/CPeakMeter.h"
+#include "editor/CPointerKnob.h"
+#include "editor/CValueDisplay.h"
+#include "effect/EdgeformParameters.h"
+#include "platform/stub/StubModulePath.h"
+#include "sdk/gui/CPopupMenuView.h"
+
+namespace editor_test {
+namespace {
+
+using namespace edgeform::layout;
+
+class EditorWindow : public EditorFixture {};
+
+TEST_F(EditorWindow, TheRectangleIsKnownBeforeTheFirstOpenAndTheEffectHasAnEditor)
+{
+    createEffect();
+    EXPECT_NE(effect->getAeffect()->flags & effFlagsHasEditor, 0);
+    ERect* rect = nullptr;
+    ASSERT_EQ(dispatch(effEditGetRect, 0, 0, &rect), 1);
+    ASSERT_NE(rect, nullptr);
+    EXPECT_EQ(rect->right - rect->left, 410);
+    EXPECT_EQ(rect->bottom - rect->top, 337);
+}
+
+TEST_F(EditorWindow, ASecondOpenAnswersFalseAndCreatesNothing)
+{
+    createEffect();
+    ASSERT_TRUE(openWindow());
+    const int32_t views = frame().getViewCount();
+    const int32_t windows = platform::stubWindowsCreated();
+    EXPECT_FALSE(openWindow());
+    EXPECT_EQ(frame().getViewCount(), views);
+    EXPECT_EQ(platform::stubWindowsCreated(), windows);
+    EXPECT_EQ(window().parent(), kParentWindow);
+}
+
+TEST_F(EditorWindow, WithoutADisplayOpenAnswersFalseAndTheEffectGoesOn)
+{
+    createEffect();
+    platform::stubFailWindows(platform::WindowStatus::kNoDisplay);
+    EXPECT_FALSE(openWindow());
+    EXPECT_EQ(editor->getFrame(), nullptr);
+    idle();
+    processBlock(0.1f);
+    platform::stubFailWindows(platform::WindowStatus::kOk);
+    EXPECT_TRUE(openWindow());
+}
+
+TEST_F(EditorWindow, OpenAndCloseRepeatedly)
+{
+    createEffect();
+    for (int i = 0; i < 50; ++i) {
+        ASSERT_TRUE(openWindow());
+        idle();
+        closeWindow();
+    }
+    EXPECT_EQ(platform::stubCurrentWindow(), nullptr);
+}
+
+TEST_F(EditorWindow, AHostChangeWhileClosedShowsAtTheNextOpen)
+{
+    createEffect();
+    ASSERT_TRUE(openWindow());
+    closeWindow();
+    effect->setParameterAutomated(edgeform::kThreshold, 0.75f);
+    ASSERT_TRUE(openWindow());
+    EXPECT_FLOAT_EQ(editor->getKnob(0)->getValue(), 0.75f);
+    EXPECT_STREQ(editor->getReadout(edgeform::kThreshold)->getText(), "-20.0 dB");
+}
+
+TEST_F(EditorWindow, AHostChangeWhileOpenMovesTheControlAndItsReadout)
+{
+    createEffect();
+    ASSERT_TRUE(openWindow());
+    effect->setParameterAutomated(edgeform::kGain, 0.75f);
+    EXPECT_FLOAT_EQ(editor->getSlider(0)->getValue(), 0.75f);
+    EXPECT_STREQ(editor->getReadout(edgeform::kGain)->getText(), "+12.0 dB");
+}
+
+class MonoEditorWindow : public EditorFixture {
+protected:
+    void SetUp() override
+    {
+        EditorFixture::SetUp();
+        platform::stubSetModulePath("/plugins/Edgeform Mono.so");
+        createEffect(1);
+    }
+    void TearDown() override
+    {
+        EditorFixture::TearDown();
+        platform::stubSetModulePath("/plugins/Edgeform.so");
+    }
+};
+
+TEST_F(MonoEditorWindow, OneChannelShowsTheLeftMetersCentredAndNoRightOnes)
+{
+    ASSERT_EQ(editor->getChannelCount(), 1);
+    ASSERT_TRUE(openWindow());
+    EXPECT_EQ(editor->getPeakMeter(0)->getViewSize(), kMonoMeter0);
+    EXPECT_EQ(editor->getPeakMeter(2)->getViewSize(), kMonoMeter2);
+    EXPECT_EQ(editor->getClipLight(0)->getViewSize(), kMonoClipLight0);
+    EXPECT_EQ(editor->getClipLight(2)->getViewSize(), kMonoClipLight2);
+    EXPECT_EQ(editor->getOverlay(1)->getViewSize(), kMonoOverlays[1]);
+    for (int32_t i : {1, 3}) {
+        EXPECT_FALSE(frame().isChild(editor->getPeakMeter(i))) << i;
+        EXPECT_FALSE(frame().isChild(editor->getClipLight(i))) << i;
+    }
+    idle();
+    writePng(std::string(EDGEFORM_RENDER_DIR) + "/window-mono");
+}
+
+TEST_F(MonoEditorWindow, SwitchingToTwoChannelsWhileOpenBringsTheRightMetersBack)
+{
+    ASSERT_TRUE(openWindow());
+    editor->setChannelCount(2);
+    for (int32_t i = 0; i < 4; ++i) {
+        EXPECT_TRUE(frame().isChild(editor->getPeakMeter(i))) << i;
+        EXPECT_EQ(editor->getPeakMeter(i)->getViewSize(), kPeakMeters[static_cast<size_t>(i)]) << i;
+        EXPECT_EQ(editor->getClipLight(i)->getViewSize(), kClipLights[static_cast<size_t>(i)]) << i;
+    }
+    editor->setChannelCount(1);
+    EXPECT_FALSE(frame().isChild(editor->getPeakMeter(3)));
+}
+
+TEST_F(MonoEditorWindow, ClosingInMonoReleasesTheDetachedControlsOnce)
+{
+    // Run under AddressSanitizer: a double or a missing release shows there.
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(openWindow());
+        idle();
+        closeWindow();
+    }
+    ASSERT_TRUE(openWindow());
+    // The effect ends with the window open: it is closed first.
+}
+
+class OptionsButton : public EditorFixture {
+protected:
+    void SetUp() override
+    {
+        EditorFixture::SetUp();
+        createEffect();
+        ASSERT_TRUE(openWindow());
+        idle();
+    }
+    COptionsButton& button() { return *editor->getOptionsButton(); }
+
+    /// Opens the options menu and chooses entry `index` by clicking it.
+    void chooseOption(int32_t index)
+    {
+        click(60, 38);
+        const uint32_t popup = window().topPopup();
+        ASSERT_NE(popup, 0u);
+        CPopupMenuView* list = frame().getPopup(0);
+        ASSERT_NE(list, nullptr);
+        platform::WindowEvent event;
+        event.x = 30;
+        event.y = list->entryTop(index) + 5;
+        event.button = 1;
+        event.type = platform::WindowEvent::Type::kMotion;
+        popupEvent(popup, event);
+        event.type = platform::WindowEvent::Type::kButtonPress;
+        popupEvent(popup, event);
+        event.type = platform::WindowEvent::Type::kButtonRelease;
+        popupEvent(popup, event);
+    }
+};
+
+TEST_F(OptionsButton, TheFaceShowsTheEffectStateByPrecedence)
+{
+    EXPECT_STREQ(button().faceText(), "");
+    editor->bypassChanged(true);
+    EXPECT_STREQ(button().faceText(), "Byp");
+    editor->suspendedChanged(true);
+    EXPECT_STREQ(button().faceText(), "Off");
+    editor->engineReady(false);
+    EXPECT_STREQ(button().faceText(), "DISABLED");
+    idle();
+    writePng(std::string(EDGEFORM_RENDER_DIR) + "/window-disabled");
+    editor->engineReady(true);
+    editor->suspendedChanged(false);
+    editor->bypassChanged(false);
+    EXPECT_STREQ(button().faceText(), "");
+}
+
+TEST_F(OptionsButton, TheHostsBypassAndSuspendReachTheFace)
+{
+    dispatch(effSetBypass, 0, 1);
+    EXPECT_STREQ(button().faceText(), "Byp");
+    dispatch(effSetBypass, 0, 0);
+    dispatch(effMainsChanged, 0, 0);
+    EXPECT_STREQ(button().faceText(), "Off");
+    dispatch(effMainsChanged, 0, 1);
+    EXPECT_STREQ(button().faceText(), "");
+}
+
+TEST_F(OptionsButton, TheMenuHasTheEntriesAndTheAboutEntryLast)
+{
+    ASSERT_EQ(button().getNbEntries(), 9);
+    EXPECT_EQ(button().getEntry(0)->text, "Enable 24 bit dithering");
+    EXPECT_FALSE(button().getEntry(0)->checked);
+    EXPECT_TRUE(button().getEntry(2)->checked) << "Clip Lights Hold Indefinitely";
+    EXPECT_TRUE(button().getEntry(6)->checked) << "Show Preset Name Path";
+    EXPECT_EQ(button().getEntry(8)->text, "About Tamrel Corvel Edgeform...");
+    click(60, 38);
+    writePng(std::string(EDGEFORM_RENDER_DIR) + "/window-menu");
+}
+
+TEST_F(OptionsButton, ChoosingAHoldModeChecksOnlyItAndReachesTheLights)
+{
+    chooseOption(3);
+    EXPECT_EQ(window().topPopup(), 0u) << "the menu closed";
+    EXPECT_FALSE(button().isCheckEntry(2));
+    EXPECT_TRUE(button().isCheckEntry(3));
+    EXPECT_FALSE(button().isCheckEntry(4));
+    EXPECT_EQ(editor->getClipLight(0)->getHoldMode(), 1);
+    chooseOption(3);
+    EXPECT_TRUE(button().isCheckEntry(3)) << "choosing the checked entry keeps its mark";
+    closeWindow();
+    ASSERT_TRUE(openWindow());
+    EXPECT_TRUE(button().isCheckEntry(3)) << "kept for the next window";
+    EXPECT_EQ(editor->getClipLight(3)->getHoldMode(), 1);
+}
+
+TEST_F(OptionsButton, TheDitherEntrySwitchesTheEffectsDither)
+{
+    chooseOption(0);
+    EXPECT_TRUE(effect->getDitherMenuState());
+    EXPECT_TRUE(button().isCheckEntry(0));
+    chooseOption(0);
+    EXPECT_FALSE(effect->getDitherMenuState());
+}
+
+TEST_F(OptionsButton, EscapeOrAClickOutsideClosesTheMenuWithoutAChoice)
+{
+    click(60, 38);
+    ASSERT_NE(window().topPopup(), 0u);
+    pressKey(platform::Key::kEscape);
+    EXPECT_EQ(window().topPopup(), 0u);
+
+    click(60, 38);
+    const uint32_t popup = window().topPopup();
+    ASSERT_NE(popup, 0u);
+    platform::WindowEvent outside;
+    outside.type = platform::WindowEvent::Type::kButtonPress;
+    outside.x = -50;
+    outside.y = 300;
+    outside.button = 1;
+    popupEvent(popup, outside);
+    EXPECT_EQ(window().topPopup(), 0u);
+    EXPECT_TRUE(button().isCheckEntry(2)) << "nothing chosen";
+}
+
+TEST_F(OptionsButton, TheAboutBoxShowsOverTheMiddleIsModalAndHidesOnAClick)
+{
+    chooseOption(8);
+    CAboutSplash* about = button().getAboutBox();
+    ASSERT_NE(about, nullptr);
+    EXPECT_TRUE(button().isShowingAbout());
+    EXPECT_EQ(about->getViewSize(), CRect(0, 53, 410, 283));
+    EXPECT_EQ(about->getVersionRect(), CRect(0, 213, 410, 238));
+    EXPECT_EQ(about->getBuildRect(), CRect(0, 238, 410, 253));
+    EXPECT_EQ(button().getVersionText(), "Version: 1.3.1 for VST Native");
+    EXPECT_EQ(about->getBuildText().rfind("Built on ", 0), 0u);
+    EXPECT_EQ(frame().getModalView(), about);
+    idle();
+    writePng(std::string(EDGEFORM_RENDER_DIR) + "/window-about");
+    // The text band is white on dark blue.
+    EXPECT_EQ(pixel(2, 215), 0x081852u);
+
+    // A click on a control under the box reaches the box, not the control.
+    const float gain = parameter(edgeform::kGain);
+    click(40, 200);
+    EXPECT_FLOAT_EQ(parameter(edgeform::kGain), gain);
+    EXPECT_FALSE(button().isShowingAbout());
+    EXPECT_EQ(frame().getModalView(), nullptr);
+    EXPECT_FALSE(button().isCheckEntry(8));
+    EXPECT_EQ(about->getViewSize(), CRect(0, 0, 1, 1));
+}
+
+TEST_F(OptionsButton, AClickOnTheTopLeftPixelAlsoShowsTheAboutBox)
+{
+    click(0, 0);
+    CAboutSplash* about = button().getAboutBox();
+    EXPECT_EQ(frame().getModalView(), about);
+    EXPECT_FALSE(effect->getDitherMenuState());
+    click(200, 100);
+    EXPECT_EQ(frame().getModalView(), nullptr);
+    EXPECT_FALSE(effect->getDitherMenuState()) << "hiding the box chooses no menu entry";
+}
+
+}  // namespace
+}  // namespace editor_test
