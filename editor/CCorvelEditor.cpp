@@ -32,7 +32,7 @@ CCorvelEditor::~CCorvelEditor() = default;
 
 bool CCorvelEditor::open(void* parentWindow)
 {
-    uiThread = std::this_thread::get_id();
+    uiThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
     return AEffGUIEditor::open(parentWindow);
 }
 

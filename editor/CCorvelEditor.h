@@ -80,7 +80,10 @@ protected:
     virtual void showParameter(int32_t /*index*/, float /*value*/) {}
     /// Applies the channel arrangement [main thread].
     virtual void applyChannelCount(int32_t /*channels*/) {}
-    bool onUserInterfaceThread() const { return std::this_thread::get_id() == uiThread; }
+    bool onUserInterfaceThread() const
+    {
+        return std::this_thread::get_id() == uiThread.load(std::memory_order_relaxed);
+    }
     /// Passes the three state flags to the options button.
     void showEffectState();
     /// Applies what other threads left for the window.
@@ -104,7 +107,8 @@ protected:
     std::atomic<int32_t> requestedChannels{2};
 
 private:
-    std::thread::id uiThread;
+    /// The thread the window runs on: the one that opened it last.
+    std::atomic<std::thread::id> uiThread;
     std::array<std::atomic<float>, kMaxParameters> pendingValues{};
     std::atomic<uint32_t> pendingMask{0};
     std::atomic<bool> pendingState{false};

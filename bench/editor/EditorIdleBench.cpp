@@ -1,0 +1,66 @@
+// Cost of one editor idle call while only the meters move: the window open on the stub
+// backend, a block of audio before each idle and 40 ms on the clock, so every idle
+// refreshes the meters. Counters: the pixels drawn and sent to the window per idle
+// (only the meters' rectangles, never the whole 410 × 337 window).
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "editor/CEdgeformEditor.h"
+#include "effect/CEdgeformEffect.h"
+#include "platform/stub/StubClock.h"
+#include "platform/stub/StubNativeWindow.h"
+
+namespace {
+
+intptr_t hostCallback(AEffect* /*effect*/, int32_t opcode, int32_t /*index*/, intptr_t /*value*/, void* /*ptr*/,
+                      float /*opt*/)
+{
+    return opcode == audioMasterVersion ? 2400 : 0;
+}
+
+void BM_EditorIdleWithMovingMeters(benchmark::State& state)
+{
+    auto* effect = new CEdgeformEffect(&hostCallback);
+    new CEdgeformEditor(effect);
+    AEffect* record = effect->getAeffect();
+    record->dispatcher(record, effOpen, 0, 0, nullptr, 0.0f);
+    record->dispatcher(record, effSetSampleRate, 0, 0, nullptr, 48000.0f);
+    record->dispatcher(record, effMainsChanged, 0, 1, nullptr, 0.0f);
+    record->dispatcher(record, effEditOpen, 0, 0, reinterpret_cast<void*>(uintptr_t{1}), 0.0f);
+    record->dispatcher(record, effEditIdle, 0, 0, nullptr, 0.0f);
+
+    constexpr int32_t kFrames = 1920;   // 40 ms at 48 kHz
+    std::vector<float> in(kFrames);
+    std::vector<float> out(kFrames);
+    for (int32_t i = 0; i < kFrames; ++i) {
+        in[static_cast<size_t>(i)] = (i % 480 < 24) ? 0.8f : 0.01f;   // a click every 10 ms
+    }
+    float* inputs[2] = {in.data(), in.data()};
+    float* outputs[2] = {out.data(), out.data()};
+    platform::StubWindow* window = platform::stubCurrentWindow();
+    window->presentedPixels = 0;
+    int64_t idles = 0;
+    float level = 1.0f;
+    for (auto _ : state) {
+        state.PauseTiming();
+        // A changing level, so the meters have something new to show every time.
+        level = level > 0.2f ? level * 0.9f : 1.0f;
+        for (float& sample : in) {
+            sample = sample > 0.1f ? 0.8f * level : 0.01f;
+        }
+        record->processReplacing(record, inputs, outputs, kFrames);
+        platform::stubAdvanceTickCount(40);
+        state.ResumeTiming();
+        record->dispatcher(record, effEditIdle, 0, 0, nullptr, 0.0f);
+        ++idles;
+    }
+    state.counters["pixels_per_idle"] = static_cast<double>(window->presentedPixels) / static_cast<double>(idles);
+    state.counters["window_pixels"] = 410.0 * 337.0;
+    record->dispatcher(record, effClose, 0, 0, nullptr, 0.0f);
+}
+BENCHMARK(BM_EditorIdleWithMovingMeters)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
