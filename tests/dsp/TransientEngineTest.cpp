@@ -380,6 +380,35 @@ TEST(TransientEngine, NonFiniteInputSamplesAreTakenAsSilence)
     EXPECT_EQ(dirtyEngine.readPeak(2), cleanEngine.readPeak(2));
 }
 
+// A single finite spike far beyond any real signal (a broken upstream plug-in) does no
+// more than a +60 dBFS sample does: it must not charge the DC estimate for minutes.
+TEST(TransientEngine, HugeFiniteSpikeActsAsASampleOfOneThousand)
+{
+    Settings settings;
+    settings.ratio = 0.5;
+    const auto afterSpike = [&](double spike) {
+        TransientEngine engine;
+        configure(engine, 48000.0, settings);
+        std::vector<double> in(96000, 0.0);
+        in[1000] = spike;
+        return runMono(engine, in);
+    };
+    const std::vector<double> positive = afterSpike(1000.0);
+    const std::vector<double> negative = afterSpike(-1000.0);
+    // A second after the spike the DC removal has let go of it.
+    EXPECT_LT(std::fabs(positive[49000]), 0.01);
+    EXPECT_LT(std::fabs(negative[49000]), 0.01);
+    for (const double spike : {1e6, -1e19, 1e30, -static_cast<double>(std::numeric_limits<float>::max()),
+                               std::numeric_limits<double>::max()}) {
+        SCOPED_TRACE(spike);
+        const std::vector<double>& expected = spike > 0.0 ? positive : negative;
+        const std::vector<double> out = afterSpike(spike);
+        for (std::size_t i = 0; i < out.size(); ++i) {
+            ASSERT_EQ(out[i], expected[i]) << i;
+        }
+    }
+}
+
 TEST(TransientEngine, HugeInputsGiveBoundedOutput)
 {
     TransientEngine engine;
