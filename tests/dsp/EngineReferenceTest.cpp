@@ -92,7 +92,9 @@ TEST_P(EngineMatchesReference, OutputsAndMetersAgreeOverLongSignals)
 
     TransientEngine engine;
     ASSERT_TRUE(engine.setVectorPath(param.path));
+    engine.setDitherSeed(param.seed);
     ReferenceEngine reference;
+    reference.setDitherSeed(param.seed);
     engine.setSampleRate(fs);
     reference.setSampleRate(fs);
     std::mt19937 rng(param.seed);

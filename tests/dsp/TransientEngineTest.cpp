@@ -250,6 +250,43 @@ TEST(TransientEngine, DitherOfSilenceStaysWithinOneLeastSignificantBitOf24)
     EXPECT_GT(nonZero, 40000);
 }
 
+std::vector<double> ditherOfSilence(TransientEngine& engine)
+{
+    configure(engine, 48000.0, Settings{});
+    engine.setDitherEnabled(true);
+    return runMono(engine, std::vector<double>(48000, 0.0));
+}
+
+// Two instances fed the same audio must not add the same noise: correlated dither adds up
+// like a signal where independent dither adds up like noise.
+TEST(TransientEngine, EachInstanceDithersWithNoiseOfItsOwn)
+{
+    TransientEngine first;
+    TransientEngine second;
+    const std::vector<double> a = ditherOfSilence(first);
+    const std::vector<double> b = ditherOfSilence(second);
+    double ab = 0.0;
+    double aa = 0.0;
+    double bb = 0.0;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        ab += a[i] * b[i];
+        aa += a[i] * a[i];
+        bb += b[i] * b[i];
+    }
+    ASSERT_GT(aa, 0.0);
+    ASSERT_GT(bb, 0.0);
+    EXPECT_LT(std::fabs(ab / std::sqrt(aa * bb)), 0.05);
+}
+
+TEST(TransientEngine, EnginesGivenTheSameDitherSeedDitherAlike)
+{
+    TransientEngine first;
+    TransientEngine second;
+    first.setDitherSeed(1234u);
+    second.setDitherSeed(1234u);
+    EXPECT_EQ(ditherOfSilence(first), ditherOfSilence(second));
+}
+
 struct SmoothingCase {
     double sampleRate;
     int samples;
