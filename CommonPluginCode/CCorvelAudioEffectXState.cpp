@@ -139,9 +139,11 @@ CCorvelAudioEffectX::ProgramLoad CCorvelAudioEffectX::loadProgramData(uint8_t* c
     if (size < static_cast<int32_t>(kRecordsOffset) || !checkProgramId(corvel::readWord(chunk, 0)))
         return ProgramLoad::Refused;
     const uint32_t version = corvel::readWord(chunk, 4);
+    // Without a display the question is only printed and answered Ok; a host restoring a
+    // session of many such chunks would otherwise print it once for each.
     if (version > chunkVersion &&
-        platform::showMessageBox(kNewerVersionQuestion, "Warning", platform::MessageButtons::OkCancel) ==
-            platform::MessageAnswer::Cancel)
+        platform::showMessageBox(kNewerVersionQuestion, "Warning", platform::MessageButtons::OkCancel,
+                                 platform::MessagePrinting::OncePerProcess) == platform::MessageAnswer::Cancel)
         return ProgramLoad::Declined;
     readStateExtension(chunk + kExtensionOffset);
     uint8_t* record = chunk + kNameOffset;

@@ -240,6 +240,7 @@ TEST_F(StateTest, NewerProgramVersionAsksFirst)
     ASSERT_EQ(platform::stubShownMessages().size(), 1u);
     EXPECT_EQ(platform::stubShownMessages()[0].caption, "Warning");
     EXPECT_EQ(platform::stubShownMessages()[0].buttons, platform::MessageButtons::OkCancel);
+    EXPECT_EQ(platform::stubShownMessages()[0].printing, platform::MessagePrinting::OncePerProcess);
     EXPECT_EQ(platform::stubShownMessages()[0].text,
               "The preset you are loading was created using a newer version of this plugin\n"
               "It may load correctly, or it may not load correctly\n\nDo you want to continue loading?");
