@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <sndfile.h>
 
 #include <algorithm>
@@ -11,6 +13,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -330,6 +334,133 @@ TEST_F(EdgeformToolTest, BadInputGivesOneLineErrorAndLeavesNoOutput)
         EXPECT_NE(run.errors.find(c.message), std::string::npos) << run.errors;
         EXPECT_TRUE(strayFiles(inputs).empty()) << strayFiles(inputs).front();
         EXPECT_TRUE(readClip(file("in.wav")).frames() > 0);
+    }
+}
+
+std::string checksumOf(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return std::to_string(std::hash<std::string>()(bytes)) + "/" + std::to_string(bytes.size());
+}
+
+// Every pair of the paths a run names (input, preset, output, plot) spelt as one file in
+// every way a user may spell it: the run is refused before anything is written, so the
+// input, the preset and the earlier output keep their bytes.
+TEST_F(EdgeformToolTest, PathsNamingOneFileAreRefusedAndChangeNothing)
+{
+    ASSERT_TRUE(writeClip(file("in.wav"), toneBurst(2, 0.1, 440.0, 0.3), kFloatWav));
+    fs::copy_file(EDGEFORM_FIXTURES "/Tight Snare.kpt", file("preset.kpt"));
+    ASSERT_TRUE(writeClip(file("out.wav"), toneBurst(2, 0.05, 220.0, 0.1), kFloatWav));
+    const std::vector<std::string> kept = {"in.wav", "preset.kpt", "out.wav"};
+    std::vector<std::string> before;
+    for (const std::string& name : kept)
+        before.push_back(checksumOf(file(name)));
+
+    enum Role { kInput, kPreset, kOutput, kPlot };
+    const char* const defaults[] = {"in.wav", "preset.kpt", "out.wav", "plot.png"};
+    struct Pair {
+        Role first;  // the role whose file the second one names again
+        Role second; // an output
+    };
+    const Pair pairs[] = {{kInput, kOutput}, {kPreset, kOutput}, {kInput, kPlot},
+                          {kPreset, kPlot},  {kOutput, kPlot}};
+    enum Spelling { kSame, kDotSlash, kSymbolicLink, kHardLink };
+    const char* const spellings[] = {"same spelling", "./ spelling", "symbolic link", "hard link"};
+    for (const Pair pair : pairs) {
+        for (const Spelling spelling : {kSame, kDotSlash, kSymbolicLink, kHardLink}) {
+            std::string paths[] = {defaults[0], defaults[1], defaults[2], defaults[3]};
+            const std::string original = paths[pair.first];
+            std::string& again = paths[pair.second];
+            switch (spelling) {
+            case kSame: again = original; break;
+            case kDotSlash: again = "./" + original; break;
+            case kSymbolicLink:
+                again = "link-" + original;
+                fs::create_symlink(original, file(again));
+                break;
+            case kHardLink:
+                again = "hard-" + original;
+                fs::create_hard_link(file(original), file(again));
+                break;
+            }
+            SCOPED_TRACE(std::string(defaults[pair.second]) + " as " + defaults[pair.first] + ", " +
+                         spellings[spelling]);
+            const ToolResult run = runTool({"process", paths[kInput], paths[kOutput], "--preset", paths[kPreset],
+                                            "--plot", paths[kPlot], "--quiet"},
+                                           folder.string());
+            EXPECT_EQ(run.status, 1);
+            EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << run.errors;
+            for (std::size_t i = 0; i < kept.size(); ++i)
+                EXPECT_EQ(checksumOf(file(kept[i])), before[i]) << kept[i];
+            EXPECT_FALSE(fs::exists(file("plot.png")));
+            if (spelling == kSymbolicLink || spelling == kHardLink) {
+                EXPECT_EQ(fs::is_symlink(fs::symlink_status(file(again))), spelling == kSymbolicLink);
+                fs::remove(file(again));
+            }
+        }
+    }
+    // The same files under distinct names are processed.
+    const ToolResult run =
+        runTool({"process", "in.wav", "new.wav", "--preset", "preset.kpt", "--plot", "plot.png", "--quiet"},
+                folder.string());
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(checksumOf(file("in.wav")), before[0]);
+}
+
+TEST_F(EdgeformToolTest, OutputsThatAreNotRegularFilesAreRefused)
+{
+    ASSERT_TRUE(writeClip(file("in.wav"), toneBurst(2, 0.1, 440.0, 0.3), kFloatWav));
+    ASSERT_EQ(mkfifo(file("fifo").c_str(), 0600), 0);
+    fs::create_symlink("fifo", file("link-to-fifo"));
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"process", "in.wav", "fifo"},
+          std::vector<std::string>{"process", "in.wav", "link-to-fifo"},
+          std::vector<std::string>{"process", "in.wav", "out.wav", "--plot", "fifo"},
+          std::vector<std::string>{"process", "in.wav", "/dev/null"}}) {
+        SCOPED_TRACE(arguments[2] + (arguments.size() > 3 ? " " + arguments[4] : ""));
+        const ToolResult run = runTool(arguments, folder.string());
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.errors.find("is not a regular file"), std::string::npos) << run.errors;
+        EXPECT_TRUE(fs::is_fifo(file("fifo")));
+        EXPECT_TRUE(fs::is_symlink(fs::symlink_status(file("link-to-fifo"))));
+        EXPECT_TRUE(fs::is_character_file("/dev/null"));
+        EXPECT_FALSE(fs::exists(file("out.wav")));
+    }
+}
+
+TEST_F(EdgeformToolTest, OutputThroughASymbolicLinkWritesTheFileItPointsTo)
+{
+    ASSERT_TRUE(writeClip(file("in.wav"), toneBurst(2, 0.1, 440.0, 0.3), kFloatWav));
+    fs::create_directories(folder / "kept");
+    ASSERT_TRUE(writeClip(file("kept/old.wav"), toneBurst(2, 0.05, 220.0, 0.1), kFloatWav));
+    fs::create_symlink("kept/old.wav", file("link.wav"));
+    fs::create_symlink("kept/new.wav", file("dangling.wav"));
+    for (const char* link : {"link.wav", "dangling.wav"}) {
+        SCOPED_TRACE(link);
+        const ToolResult run = runTool({"process", "in.wav", link, "--quiet"}, folder.string());
+        ASSERT_EQ(run.status, 0) << run.errors;
+        EXPECT_TRUE(fs::is_symlink(fs::symlink_status(file(link))));
+        EXPECT_EQ(readClip(file(link)).frames(), readClip(file("in.wav")).frames());
+    }
+    EXPECT_EQ(readClip(file("kept/old.wav")).frames(), readClip(file("in.wav")).frames());
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file("kept/new.wav"))));
+    EXPECT_TRUE(strayFiles({"in.wav", "kept", "link.wav", "dangling.wav"}).empty());
+}
+
+TEST_F(EdgeformToolTest, OutputNamesKeepTheFileSystemsWholeLength)
+{
+    ASSERT_TRUE(writeClip(file("in.wav"), toneBurst(2, 0.1, 440.0, 0.3), kFloatWav));
+    for (const std::size_t length : {241u, 255u}) {
+        const std::string name = std::string(length - 4, 'n') + ".wav";
+        SCOPED_TRACE(length);
+        for (int run = 0; run < 2; ++run) { // creating, then replacing
+            const ToolResult result = runTool({"process", "in.wav", name, "--quiet"}, folder.string());
+            ASSERT_EQ(result.status, 0) << result.errors;
+            EXPECT_EQ(readClip(file(name)).frames(), readClip(file("in.wav")).frames());
+        }
+        EXPECT_TRUE(strayFiles({"in.wav", name}).empty()) << strayFiles({"in.wav", name}).front();
+        fs::remove(file(name));
     }
 }
 

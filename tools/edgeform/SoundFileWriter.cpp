@@ -15,7 +15,7 @@ int outputFormatFor(int inputFormat, OutputFormat choice)
     return sf_format_check(&probe) != 0 ? probe.format : (SF_FORMAT_WAV | SF_FORMAT_FLOAT);
 }
 
-SoundFileWriter::SoundFileWriter(const std::string& path, const std::string& displayName, int format, int channels,
+SoundFileWriter::SoundFileWriter(int descriptor, const std::string& displayName, int format, int channels,
                                  int sampleRate)
     : displayName(displayName)
 {
@@ -25,7 +25,7 @@ SoundFileWriter::SoundFileWriter(const std::string& path, const std::string& dis
     info.samplerate = sampleRate;
     if (sf_format_check(&info) == 0)
         throw ToolError("cannot write " + displayName + " in the input's format; try --format float32");
-    file = sf_open(path.c_str(), SFM_WRITE, &info);
+    file = sf_open_fd(descriptor, SFM_WRITE, &info, SF_FALSE);
     if (file == nullptr)
         throw ToolError("cannot create " + displayName + ": " + sf_strerror(nullptr));
     // Integer formats: the module's output may touch full scale; clip, never wrap.

@@ -19,10 +19,10 @@ int outputFormatFor(int inputFormat, OutputFormat choice);
 /// after close(). Not thread-safe.
 class SoundFileWriter {
 public:
-    /// Creates (or truncates) `path`. `displayName` names the file in error texts.
-    /// Throws ToolError when libsndfile cannot write this format, channel count and
-    /// rate, or cannot create the file.
-    SoundFileWriter(const std::string& path, const std::string& displayName, int format, int channels, int sampleRate);
+    /// Writes through `descriptor`, an empty file open for writing that stays open (its
+    /// owner closes it). `displayName` names the file in error texts. Throws ToolError
+    /// when libsndfile cannot write this format, channel count and rate.
+    SoundFileWriter(int descriptor, const std::string& displayName, int format, int channels, int sampleRate);
     ~SoundFileWriter();
     SoundFileWriter(const SoundFileWriter&) = delete;
     SoundFileWriter& operator=(const SoundFileWriter&) = delete;
