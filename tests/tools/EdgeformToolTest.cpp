@@ -265,6 +265,41 @@ TEST_F(EdgeformToolTest, WritesTheInputsFormatAtTheSameLength)
     }
 }
 
+TEST_F(EdgeformToolTest, OutputFormatFollowsTheOutputsExtension)
+{
+    ASSERT_TRUE(writeClip(file("float.wav"), toneBurst(2, 0.2, 440.0, 0.3, 0.01), kFloatWav));
+    ASSERT_TRUE(writeClip(file("pcm16.wav"), toneBurst(2, 0.2, 440.0, 0.3, 0.01), SF_FORMAT_WAV | SF_FORMAT_PCM_16));
+    struct Case {
+        const char* input;
+        const char* output;
+        std::vector<std::string> options;
+        int format;
+    };
+    const Case cases[] = {
+        {"float.wav", "out.flac", {}, SF_FORMAT_FLAC | SF_FORMAT_PCM_24},
+        {"pcm16.wav", "out.FLAC", {}, SF_FORMAT_FLAC | SF_FORMAT_PCM_16},
+        {"pcm16.wav", "out.aif", {}, SF_FORMAT_AIFF | SF_FORMAT_PCM_16},
+        {"float.wav", "out.aiff", {}, SF_FORMAT_AIFF | SF_FORMAT_FLOAT},
+        {"float.wav", "out.ogg", {}, SF_FORMAT_OGG | SF_FORMAT_VORBIS},
+        {"pcm16.wav", "out.aiff", {"--format", "float32"}, SF_FORMAT_AIFF | SF_FORMAT_FLOAT},
+        {"pcm16.wav", "out.data", {}, SF_FORMAT_WAV | SF_FORMAT_PCM_16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.input) + " to " + c.output);
+        std::vector<std::string> arguments = {"process", c.input, c.output, "--quiet"};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        const ToolResult run = runTool(arguments, folder.string());
+        ASSERT_EQ(run.status, 0) << run.errors;
+        const Clip output = readClip(file(c.output));
+        EXPECT_EQ(output.format & (SF_FORMAT_TYPEMASK | SF_FORMAT_SUBMASK), c.format);
+        fs::remove(file(c.output));
+    }
+    const ToolResult refused = runTool({"process", "pcm16.wav", "out.flac", "--format", "float32"}, folder.string());
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.errors.find("float"), std::string::npos) << refused.errors;
+    EXPECT_FALSE(fs::exists(file("out.flac")));
+}
+
 TEST_F(EdgeformToolTest, ReportsAsJsonAndDrawsThePlot)
 {
     const ToolResult run = process(toneBurst(2, 0.2, 440.0, 0.5, 0.05), {"--report", "json", "--plot", "plot.png"});
@@ -408,6 +443,8 @@ TEST_F(EdgeformToolTest, PathsNamingOneFileAreRefusedAndChangeNothing)
     EXPECT_EQ(checksumOf(file("in.wav")), before[0]);
 }
 
+// A FIFO stands for every file that is not a regular one (a device is refused the same
+// way, but a test must not risk a real device).
 TEST_F(EdgeformToolTest, OutputsThatAreNotRegularFilesAreRefused)
 {
     ASSERT_TRUE(writeClip(file("in.wav"), toneBurst(2, 0.1, 440.0, 0.3), kFloatWav));
@@ -416,15 +453,13 @@ TEST_F(EdgeformToolTest, OutputsThatAreNotRegularFilesAreRefused)
     for (const std::vector<std::string>& arguments :
          {std::vector<std::string>{"process", "in.wav", "fifo"},
           std::vector<std::string>{"process", "in.wav", "link-to-fifo"},
-          std::vector<std::string>{"process", "in.wav", "out.wav", "--plot", "fifo"},
-          std::vector<std::string>{"process", "in.wav", "/dev/null"}}) {
+          std::vector<std::string>{"process", "in.wav", "out.wav", "--plot", "fifo"}}) {
         SCOPED_TRACE(arguments[2] + (arguments.size() > 3 ? " " + arguments[4] : ""));
         const ToolResult run = runTool(arguments, folder.string());
         EXPECT_EQ(run.status, 1);
         EXPECT_NE(run.errors.find("is not a regular file"), std::string::npos) << run.errors;
         EXPECT_TRUE(fs::is_fifo(file("fifo")));
         EXPECT_TRUE(fs::is_symlink(fs::symlink_status(file("link-to-fifo"))));
-        EXPECT_TRUE(fs::is_character_file("/dev/null"));
         EXPECT_FALSE(fs::exists(file("out.wav")));
     }
 }
