@@ -156,7 +156,8 @@ ProcessReport processFile(const ProcessJob& job)
         throw ToolError("two instances of the plug-in module report different latencies");
 
     PartialOutputFile output(job.outputPath);
-    SoundFileWriter writer(output.descriptor(), job.outputPath, outputFormatFor(reader.format(), job.format), channels,
+    SoundFileWriter writer(output.descriptor(), job.outputPath,
+                           outputFormatFor(reader.format(), job.format, job.outputPath), channels,
                            static_cast<int>(rate));
 
     ChannelBuffers main;
