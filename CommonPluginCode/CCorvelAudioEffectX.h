@@ -126,7 +126,9 @@ public:
     /// Writes the current program to a preset file, named after the file. The file is
     /// replaced only once the whole content is written. error: kErrorTextSize bytes.
     virtual bool savePresetFile(const char* path, char* error);
-    /// Reads a preset file into the current program. error: kErrorTextSize bytes.
+    /// Reads a preset file into the current program; false when nothing was loaded.
+    /// error: kErrorTextSize bytes, set to the reason, or to "" when the user declined
+    /// a file from a newer version (the question was the message; show no other).
     virtual bool loadPresetFile(const char* path, char* error);
     virtual void deletePresetFile(const char* path, char* error);
 
@@ -193,8 +195,14 @@ protected:
     virtual bool writeFile(const uint8_t* data, size_t count);
 
     bool checkProgramId(uint32_t identifier) const;
-    /// Program chunk in host order (names still word-converted); false when refused.
-    bool loadProgramData(uint8_t* chunk, int32_t size);
+    /// How a program chunk load ended.
+    enum class ProgramLoad {
+        Loaded,   ///< the chunk is now the current program
+        Declined, ///< from a newer version, and the user chose not to load it; nothing changed
+        Refused,  ///< not a program chunk of ours; nothing changed
+    };
+    /// Program chunk in host order (names still word-converted).
+    ProgramLoad loadProgramData(uint8_t* chunk, int32_t size);
     bool loadBankData(uint8_t* chunk, int32_t size);
     void writeChunkHeader(uint8_t* destination, bool bank) const;
     void writeProgramChunk(uint8_t* destination) const;

@@ -109,7 +109,10 @@ int32_t CCorvelAudioEffectX::setChunk(void* data, int32_t byteSize, bool isPrese
     const int32_t size = std::min(byteSize, limit);
     std::memcpy(loadBuffer.data(), data, static_cast<size_t>(size));
     corvel::wordsFromWire(loadBuffer.data(), static_cast<size_t>(size));
-    const bool ok = isPreset ? loadProgramData(loadBuffer.data(), size) : loadBankData(loadBuffer.data(), byteSize);
+    // A declined program is answered like a refused one: the host must not take the
+    // state as loaded, since nothing changed.
+    const bool ok = isPreset ? loadProgramData(loadBuffer.data(), size) == ProgramLoad::Loaded
+                             : loadBankData(loadBuffer.data(), byteSize);
     if (!ok)
         return 0;
     if (CPresetBarObserver* bar = presetBar()) {
@@ -131,22 +134,24 @@ void CCorvelAudioEffectX::prepareRecord(uint32_t version, uint8_t* record)
     upgradeRecord(version, record);
 }
 
-bool CCorvelAudioEffectX::loadProgramData(uint8_t* chunk, int32_t size)
+CCorvelAudioEffectX::ProgramLoad CCorvelAudioEffectX::loadProgramData(uint8_t* chunk, int32_t size)
 {
     if (size < static_cast<int32_t>(kRecordsOffset) || !checkProgramId(corvel::readWord(chunk, 0)))
-        return false;
+        return ProgramLoad::Refused;
     const uint32_t version = corvel::readWord(chunk, 4);
+    // Without a display the question is only printed and answered Ok; a host restoring a
+    // session of many such chunks would otherwise print it once for each.
     if (version > chunkVersion &&
-        platform::showMessageBox(kNewerVersionQuestion, "Warning", platform::MessageButtons::OkCancel) ==
-            platform::MessageAnswer::Cancel)
-        return true;
+        platform::showMessageBox(kNewerVersionQuestion, "Warning", platform::MessageButtons::OkCancel,
+                                 platform::MessagePrinting::OncePerProcess) == platform::MessageAnswer::Cancel)
+        return ProgramLoad::Declined;
     readStateExtension(chunk + kExtensionOffset);
     uint8_t* record = chunk + kNameOffset;
     prepareRecord(version, record);
     corvel::EffectProgram* program = currentProgram();
     program->load(record, static_cast<size_t>(size) - kNameOffset);
     applyProgram(*program);
-    return true;
+    return ProgramLoad::Loaded;
 }
 
 bool CCorvelAudioEffectX::loadBankData(uint8_t* chunk, int32_t size)
@@ -159,9 +164,15 @@ bool CCorvelAudioEffectX::loadBankData(uint8_t* chunk, int32_t size)
     const int32_t smallest = static_cast<int32_t>(kRecordsOffset) + programCount * static_cast<int32_t>(corvel::kProgramNameSize);
     if (size > bankChunkSize || size < smallest)
         return false;
+    // A shorter bank is one of an earlier version only when every program has a whole
+    // record of that version: the name and a whole number of values. Any other size is a
+    // bank cut short, whose records would be read out of step.
+    const int32_t recordBytes = size - static_cast<int32_t>(kRecordsOffset);
+    const int32_t stride = recordBytes / programCount;
+    const int32_t valueBytes = stride - static_cast<int32_t>(corvel::kProgramNameSize);
+    if (recordBytes % programCount != 0 || valueBytes % static_cast<int32_t>(sizeof(float)) != 0)
+        return false;
     readStateExtension(chunk + kExtensionOffset);
-    const int32_t stride =
-        size == bankChunkSize ? programRecordSize : (size - static_cast<int32_t>(kRecordsOffset)) / programCount;
     for (int32_t i = 0; i < programCount; ++i) {
         uint8_t* record = chunk + kRecordsOffset + static_cast<size_t>(i) * static_cast<size_t>(stride);
         prepareRecord(version, record);
@@ -273,11 +284,17 @@ bool CCorvelAudioEffectX::loadPresetFile(const char* path, char* error)
         return false;
     }
     corvel::wordsFromWire(transferBuffer.data(), count);
-    if (!loadProgramData(transferBuffer.data(), static_cast<int32_t>(count))) {
-        setError(error, "Unable to load incompatible preset data");
+    switch (loadProgramData(transferBuffer.data(), static_cast<int32_t>(count))) {
+    case ProgramLoad::Loaded:
+        return true;
+    case ProgramLoad::Declined:
+        setError(error, "");
         return false;
+    case ProgramLoad::Refused:
+        break;
     }
-    return true;
+    setError(error, "Unable to load incompatible preset data");
+    return false;
 }
 
 void CCorvelAudioEffectX::deletePresetFile(const char* path, char* /*error*/)

@@ -34,17 +34,23 @@ constexpr double kSaturatorScale = 0.994276547;
 /// Largest finite double: inputs beyond it (infinities) or unordered with it (NaN) are
 /// taken as silence.
 constexpr double kLargestFinite = 1.7976931348623157e308;
+/// Largest input magnitude the engine takes (+60 dBFS): far above any real signal, yet a
+/// single finite spike of 1e30 no longer charges the DC estimate for minutes; it does
+/// no more than the loudest real signal does.
+constexpr double kMaxInputMagnitude = 1000.0;
 
 // The formulas below are templates over the value kind V: a plain double, or a VectorPack
 // whose lanes each get exactly the result the double version gives. minOf(a, b) is
 // `a < b ? a : b` and maxOf(a, b) is `a > b ? a : b` in both.
 
-/// Input sample as the detector takes it: non-finite samples become 0.0, then an exact zero
-/// becomes `epsilon` so that silence never reaches the filters as a true zero.
+/// Input sample as the detector takes it: non-finite samples become 0.0, finite ones are
+/// limited to [-kMaxInputMagnitude, kMaxInputMagnitude], then an exact zero becomes
+/// `epsilon` so that silence never reaches the filters as a true zero.
 template <typename V>
 EDGEFORM_INLINE V guardInput(V x, V epsilon)
 {
-    const V finite = select(absOf(x) <= splat<V>(kLargestFinite), x, splat<V>(0.0));
+    const V limited = minOf(maxOf(x, splat<V>(-kMaxInputMagnitude)), splat<V>(kMaxInputMagnitude));
+    const V finite = select(absOf(x) <= splat<V>(kLargestFinite), limited, splat<V>(0.0));
     // Adding the offset to a zero (of either sign), or 0.0 to anything else, is exact.
     return finite + select(finite == splat<V>(0.0), epsilon, splat<V>(0.0));
 }

@@ -18,6 +18,16 @@ public:
     /// Starts the sequence at `seed`. [any thread, before use]
     explicit DitherNoise(std::uint32_t seed = kDefaultSeed) : counter(seed) {}
 
+    /// A seed no earlier call in this process returned (until 2^32 calls): kDefaultSeed
+    /// for the first, then steps of the golden ratio of 2^32 around the period. Two
+    /// generators seeded this way walk the same sequence from starting points far apart
+    /// (for a few thousand instances, tens of seconds at least), so instances running
+    /// side by side add uncorrelated noise. [any thread]
+    static std::uint32_t nextInstanceSeed();
+
+    /// Restarts the sequence at `seed`. [audio thread, or while no block is processed]
+    void setSeed(std::uint32_t seed) { counter = seed; }
+
     /// Next value, 0..32767. [audio thread]
     std::int32_t next() { return valueAt(counter++); }
 

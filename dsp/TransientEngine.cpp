@@ -53,7 +53,8 @@ TransientEngine::TransientEngine()
       gainTarget(1.0),
       overdriveTarget(0.0),
       saturatorActive(true),
-      ditherOff(true)
+      ditherOff(true),
+      noise(DitherNoise::nextInstanceSeed())
 {
     static_assert(std::atomic<double>::is_always_lock_free, "meters and targets must be lock-free");
     for (std::atomic<double>& meter : meters) {
@@ -170,6 +171,8 @@ void TransientEngine::setOverdriveScale(double scale) { storeIfFinite(overdriveS
 void TransientEngine::setDitherEnabled(bool enable) { ditherOff.store(!enable, kRelaxed); }
 
 bool TransientEngine::isDitherEnabled() const { return !ditherOff.load(kRelaxed); }
+
+void TransientEngine::setDitherSeed(std::uint32_t seed) { noise.setSeed(seed); }
 
 double TransientEngine::readPeak(int index)
 {

@@ -84,6 +84,11 @@ public:
     void setDitherEnabled(bool enable);
     /// True when dither is on. [any thread]
     bool isDitherEnabled() const;
+    /// Restarts the dither's noise sequence at `seed`. Each engine starts at a seed of its
+    /// own (DitherNoise::nextInstanceSeed), so that instances side by side dither
+    /// independently; tests set one to compare runs. [main thread, while no block is
+    /// being processed]
+    void setDitherSeed(std::uint32_t seed);
 
     /// Returns peak meter `index` (0..3; linear, positive excursions only) and clears it;
     /// any other index returns 0.0. [any thread]

@@ -177,6 +177,11 @@ bool CEdgeformEffect::getDitherMenuState() const
     return engine.isDitherEnabled();
 }
 
+void CEdgeformEffect::setDitherSeed(uint32_t seed)
+{
+    engine.setDitherSeed(seed);
+}
+
 void CEdgeformEffect::writeStateExtension(uint8_t* area) const
 {
     const uint32_t ditherOff = engine.isDitherEnabled() ? 0u : 1u;

@@ -26,6 +26,9 @@ public:
     /// [main thread] The options menu's dither entry.
     void setDitherEnabled(bool enable);
     bool getDitherMenuState() const;
+    /// [main thread, while suspended] Restarts the dither noise at `seed`. Every instance
+    /// starts at a seed of its own; tests that compare runs across processes set one.
+    void setDitherSeed(uint32_t seed);
 
     /// The rate the engine runs at (Hz).
     double getEffectSampleRate() const { return effectSampleRate; }

@@ -9,6 +9,8 @@
 
 #include "platform/MessageBox.h"
 
+#include "platform/PrintedMessages.h"
+
 #include "platform/linux/ChildProcess.h"
 
 #include <cstdio>
@@ -166,7 +168,10 @@ void appendPrintable(std::string& line, const char* text) {
     }
 }
 
-void writeToStandardError(const char* text, const char* caption) {
+void writeToStandardError(const char* text, const char* caption, MessagePrinting printing) {
+    if (!shouldPrintMessage(text, caption, printing)) {
+        return;
+    }
     std::string line;
     appendPrintable(line, caption);
     line += ": ";
@@ -176,9 +181,10 @@ void writeToStandardError(const char* text, const char* caption) {
     std::fflush(stderr);
 }
 
-MessageAnswer showWithDialog(const char* text, const char* caption, MessageButtons buttons) {
+MessageAnswer showWithDialog(const char* text, const char* caption, MessageButtons buttons,
+                             MessagePrinting printing) {
     if (!hasDesktop()) {
-        writeToStandardError(text, caption);
+        writeToStandardError(text, caption, printing);
         return MessageAnswer::Ok;
     }
     const bool kdeFirst = onKdeDesktop();
@@ -191,7 +197,7 @@ MessageAnswer showWithDialog(const char* text, const char* caption, MessageButto
         useKdialog = !kdeFirst;
     }
     if (program.empty()) {
-        writeToStandardError(text, caption);
+        writeToStandardError(text, caption, printing);
         return MessageAnswer::Ok;
     }
 
@@ -203,14 +209,14 @@ MessageAnswer showWithDialog(const char* text, const char* caption, MessageButto
 
     using Outcome = ChildProcessResult::Outcome;
     if (result.outcome == Outcome::NotStarted) {
-        writeToStandardError(text, caption);
+        writeToStandardError(text, caption, printing);
         return MessageAnswer::Ok;
     }
     // Both programs exit 0 for OK and 1 for Cancel or a closed window. Anything else
     // means the dialog failed, perhaps before the user saw it: keep the message.
     const bool answered = result.outcome == Outcome::Exited && (result.code == 0 || result.code == 1);
     if (!answered && result.outcome != Outcome::Lost) {
-        writeToStandardError(text, caption);
+        writeToStandardError(text, caption, printing);
     }
     if (buttons == MessageButtons::Ok) {
         return MessageAnswer::Ok;
@@ -220,11 +226,12 @@ MessageAnswer showWithDialog(const char* text, const char* caption, MessageButto
 
 } // namespace
 
-MessageAnswer showMessageBox(const char* text, const char* caption, MessageButtons buttons) {
+MessageAnswer showMessageBox(const char* text, const char* caption, MessageButtons buttons,
+                             MessagePrinting printing) {
     const char* safeText = text != nullptr ? text : "";
     const char* safeCaption = caption != nullptr ? caption : "";
     try {
-        return showWithDialog(safeText, safeCaption, buttons);
+        return showWithDialog(safeText, safeCaption, buttons, printing);
     } catch (...) {
         // Out of memory: write what can be written without allocating.
         std::fputs(safeCaption, stderr);

@@ -4,10 +4,12 @@
 
 namespace platform {
 
-MessageAnswer showMessageBox(const char* text, const char* caption, MessageButtons buttons) {
+MessageAnswer showMessageBox(const char* text, const char* caption, MessageButtons buttons,
+                             MessagePrinting printing) {
     StubState& state = stubState();
     const std::lock_guard<std::mutex> lock(state.mutex);
-    state.shownMessages.push_back({text != nullptr ? text : "", caption != nullptr ? caption : "", buttons});
+    state.shownMessages.push_back(
+        {text != nullptr ? text : "", caption != nullptr ? caption : "", buttons, printing});
     MessageAnswer answer = MessageAnswer::Ok;
     if (!state.queuedAnswers.empty()) {
         answer = state.queuedAnswers.front();

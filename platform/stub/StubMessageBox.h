@@ -13,9 +13,11 @@ struct ShownMessage {
     std::string text;
     std::string caption;
     MessageButtons buttons = MessageButtons::Ok;
+    MessagePrinting printing = MessagePrinting::EveryTime;
 
     bool operator==(const ShownMessage& other) const {
-        return text == other.text && caption == other.caption && buttons == other.buttons;
+        return text == other.text && caption == other.caption && buttons == other.buttons &&
+               printing == other.printing;
     }
 };
 

@@ -9,6 +9,8 @@
 
 #include "platform/MessageBox.h"
 
+#include "platform/PrintedMessages.h"
+
 #include <windows.h>
 
 #include <cstdio>
@@ -37,14 +39,15 @@ void writeToStandardError(const char* text, const char* caption)
 
 } // namespace
 
-MessageAnswer showMessageBox(const char* text, const char* caption, MessageButtons buttons)
+MessageAnswer showMessageBox(const char* text, const char* caption, MessageButtons buttons, MessagePrinting printing)
 {
     const char* safeText = text != nullptr ? text : "";
     const char* safeCaption = caption != nullptr ? caption : "";
     const UINT style = (buttons == MessageButtons::Ok ? MB_OK : MB_OKCANCEL) | MB_TASKMODAL | MB_SETFOREGROUND;
     const int answer = MessageBoxA(nullptr, safeText, safeCaption, style);
     if (answer != IDOK && answer != IDCANCEL) {
-        writeToStandardError(safeText, safeCaption);
+        if (shouldPrintMessage(safeText, safeCaption, printing))
+            writeToStandardError(safeText, safeCaption);
         return MessageAnswer::Ok;
     }
     if (buttons == MessageButtons::Ok) {

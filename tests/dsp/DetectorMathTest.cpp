@@ -86,6 +86,17 @@ TEST(GuardInput, NonFiniteSamplesBecomeSilenceAndSilenceBecomesEpsilon)
     EXPECT_EQ(guardInput(-0.0, 7e-15), 7e-15);
 }
 
+TEST(GuardInput, FiniteSamplesAreLimitedToPlusSixtyDecibels)
+{
+    const double largest = std::numeric_limits<double>::max();
+    EXPECT_EQ(guardInput(1000.0, 7e-15), 1000.0);
+    EXPECT_EQ(guardInput(-999.5, 7e-15), -999.5);
+    EXPECT_EQ(guardInput(1e6, 7e-15), 1000.0);
+    EXPECT_EQ(guardInput(-1e30, 7e-15), -1000.0);
+    EXPECT_EQ(guardInput(largest, 7e-15), 1000.0);
+    EXPECT_EQ(guardInput(-largest, 7e-15), -1000.0);
+}
+
 TEST(ApplyDeadBand, RemovesDifferencesInsideTheBand)
 {
     const double band = deadBandFromDecibels(6.0);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -84,9 +85,16 @@ TEST_P(EngineMatchesReference, OutputsAndMetersAgreeOverLongSignals)
     std::fill(right.begin() + static_cast<std::ptrdiff_t>(frames / 2),
               right.begin() + static_cast<std::ptrdiff_t>(frames / 2 + frames / 12), 0.0f);
 
+    // Spikes far beyond full scale, as a broken upstream plug-in may send.
+    left[frames / 4] = 1e30f;
+    right[frames * 2 / 3] = -std::numeric_limits<float>::max();
+    left[frames * 3 / 4] = 2500.0f;
+
     TransientEngine engine;
     ASSERT_TRUE(engine.setVectorPath(param.path));
+    engine.setDitherSeed(param.seed);
     ReferenceEngine reference;
+    reference.setDitherSeed(param.seed);
     engine.setSampleRate(fs);
     reference.setSampleRate(fs);
     std::mt19937 rng(param.seed);

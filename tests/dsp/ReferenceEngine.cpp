@@ -177,6 +177,8 @@ void ReferenceEngine::processSample(double left, double right, bool stereo)
     if (!std::isfinite(right)) {
         right = 0.0;
     }
+    left = std::clamp(left, -1000.0, 1000.0);
+    right = std::clamp(right, -1000.0, 1000.0);
     if (left == 0.0) {
         left = epsilon;
     }

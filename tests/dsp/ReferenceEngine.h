@@ -26,6 +26,7 @@ public:
     void setOverdrive(double percent);
     void setOverdriveScale(double scale) { overdriveScale = scale; }
     void setDitherEnabled(bool enable) { ditherOff = !enable; }
+    void setDitherSeed(std::uint32_t seed) { noise.setSeed(seed); }
 
     void processStereo(const float* inLeft, const float* inRight, float* outLeft, float* outRight,
                        std::int32_t frames, bool replacing);

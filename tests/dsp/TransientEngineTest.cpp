@@ -250,6 +250,43 @@ TEST(TransientEngine, DitherOfSilenceStaysWithinOneLeastSignificantBitOf24)
     EXPECT_GT(nonZero, 40000);
 }
 
+std::vector<double> ditherOfSilence(TransientEngine& engine)
+{
+    configure(engine, 48000.0, Settings{});
+    engine.setDitherEnabled(true);
+    return runMono(engine, std::vector<double>(48000, 0.0));
+}
+
+// Two instances fed the same audio must not add the same noise: correlated dither adds up
+// like a signal where independent dither adds up like noise.
+TEST(TransientEngine, EachInstanceDithersWithNoiseOfItsOwn)
+{
+    TransientEngine first;
+    TransientEngine second;
+    const std::vector<double> a = ditherOfSilence(first);
+    const std::vector<double> b = ditherOfSilence(second);
+    double ab = 0.0;
+    double aa = 0.0;
+    double bb = 0.0;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        ab += a[i] * b[i];
+        aa += a[i] * a[i];
+        bb += b[i] * b[i];
+    }
+    ASSERT_GT(aa, 0.0);
+    ASSERT_GT(bb, 0.0);
+    EXPECT_LT(std::fabs(ab / std::sqrt(aa * bb)), 0.05);
+}
+
+TEST(TransientEngine, EnginesGivenTheSameDitherSeedDitherAlike)
+{
+    TransientEngine first;
+    TransientEngine second;
+    first.setDitherSeed(1234u);
+    second.setDitherSeed(1234u);
+    EXPECT_EQ(ditherOfSilence(first), ditherOfSilence(second));
+}
+
 struct SmoothingCase {
     double sampleRate;
     int samples;
@@ -378,6 +415,35 @@ TEST(TransientEngine, NonFiniteInputSamplesAreTakenAsSilence)
         ASSERT_EQ(fromDirty[i], fromClean[i]) << i;
     }
     EXPECT_EQ(dirtyEngine.readPeak(2), cleanEngine.readPeak(2));
+}
+
+// A single finite spike far beyond any real signal (a broken upstream plug-in) does no
+// more than a +60 dBFS sample does: it must not charge the DC estimate for minutes.
+TEST(TransientEngine, HugeFiniteSpikeActsAsASampleOfOneThousand)
+{
+    Settings settings;
+    settings.ratio = 0.5;
+    const auto afterSpike = [&](double spike) {
+        TransientEngine engine;
+        configure(engine, 48000.0, settings);
+        std::vector<double> in(96000, 0.0);
+        in[1000] = spike;
+        return runMono(engine, in);
+    };
+    const std::vector<double> positive = afterSpike(1000.0);
+    const std::vector<double> negative = afterSpike(-1000.0);
+    // A second after the spike the DC removal has let go of it.
+    EXPECT_LT(std::fabs(positive[49000]), 0.01);
+    EXPECT_LT(std::fabs(negative[49000]), 0.01);
+    for (const double spike : {1e6, -1e19, 1e30, -static_cast<double>(std::numeric_limits<float>::max()),
+                               std::numeric_limits<double>::max()}) {
+        SCOPED_TRACE(spike);
+        const std::vector<double>& expected = spike > 0.0 ? positive : negative;
+        const std::vector<double> out = afterSpike(spike);
+        for (std::size_t i = 0; i < out.size(); ++i) {
+            ASSERT_EQ(out[i], expected[i]) << i;
+        }
+    }
 }
 
 TEST(TransientEngine, HugeInputsGiveBoundedOutput)

@@ -199,12 +199,20 @@ TEST_F(StateTest, RefusedChunksChangeNothing)
     putBig(newerBank, 4, 2);
     Bytes tinyBank(288 + 16 * 24 - 1, 0);
     putBig(tinyBank, 0, edgeform::kBankChunkId);
+    // Banks cut short: no earlier version wrote records of these sizes, so their records
+    // would be read out of step.
+    const auto cut = [&](size_t bytes) { return Bytes(before.begin(), before.end() - static_cast<long>(bytes)); };
     struct Case {
         const char* what;
         Bytes bytes;
         bool preset;
     };
     const Case cases[] = {
+        {"bank cut by 1 byte", cut(1), false},
+        {"bank cut by 4 bytes", cut(4), false},
+        {"bank cut by 16 bytes (a stride of 59)", cut(16), false},
+        {"bank cut by 24 bytes", cut(24), false},
+        {"bank cut by 100 bytes", cut(100), false},
         {"foreign program identifier", programChunk("X", kSetting, true, 0x1234), true},
         {"program shorter than its header", Bytes(287, 0), true},
         {"bank of 1252 bytes", bank, false},
@@ -227,10 +235,12 @@ TEST_F(StateTest, NewerProgramVersionAsksFirst)
 {
     const Bytes before = chunk(false);
     platform::stubQueueAnswer(platform::MessageAnswer::Cancel);
-    EXPECT_EQ(load(programChunk("Newer", kSetting, false, edgeform::kProgramChunkId, 2), true), 1);
+    EXPECT_EQ(load(programChunk("Newer", kSetting, false, edgeform::kProgramChunkId, 2), true), 0)
+        << "declined: the host must not take the state as loaded";
     ASSERT_EQ(platform::stubShownMessages().size(), 1u);
     EXPECT_EQ(platform::stubShownMessages()[0].caption, "Warning");
     EXPECT_EQ(platform::stubShownMessages()[0].buttons, platform::MessageButtons::OkCancel);
+    EXPECT_EQ(platform::stubShownMessages()[0].printing, platform::MessagePrinting::OncePerProcess);
     EXPECT_EQ(platform::stubShownMessages()[0].text,
               "The preset you are loading was created using a newer version of this plugin\n"
               "It may load correctly, or it may not load correctly\n\nDo you want to continue loading?");
@@ -399,6 +409,24 @@ TEST_F(StateTest, PresetFileErrorsSayWhatWentWrong)
         EXPECT_EQ(values(), before) << c.file;
         EXPECT_EQ(programName(), "Default 1") << c.file;
     }
+}
+
+TEST_F(StateTest, DeclinedNewerPresetFileFailsWithoutAMessageOfItsOwn)
+{
+    const fs::path file = folder / "Newer.kpt";
+    writeFileBytes(file, programChunk("Newer", kSetting, false, edgeform::kProgramChunkId, 2));
+    const std::vector<float> before = values();
+    platform::stubQueueAnswer(platform::MessageAnswer::Cancel);
+    char error[40] = "untouched";
+    EXPECT_FALSE(effect->loadPresetFile(file.string().c_str(), error));
+    EXPECT_STREQ(error, "") << "the question was the message";
+    EXPECT_EQ(platform::stubShownMessages().size(), 1u);
+    EXPECT_EQ(values(), before);
+    EXPECT_EQ(programName(), "Default 1");
+
+    platform::stubQueueAnswer(platform::MessageAnswer::Ok);
+    EXPECT_TRUE(effect->loadPresetFile(file.string().c_str(), error));
+    EXPECT_EQ(programName(), "Newer");
 }
 
 TEST_F(StateTest, UnwritableFolderKeepsTheProgramName)

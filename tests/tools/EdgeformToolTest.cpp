@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <sndfile.h>
 
 #include <algorithm>
@@ -11,6 +13,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -261,6 +265,41 @@ TEST_F(EdgeformToolTest, WritesTheInputsFormatAtTheSameLength)
     }
 }
 
+TEST_F(EdgeformToolTest, OutputFormatFollowsTheOutputsExtension)
+{
+    ASSERT_TRUE(writeClip(file("float.wav"), toneBurst(2, 0.2, 440.0, 0.3, 0.01), kFloatWav));
+    ASSERT_TRUE(writeClip(file("pcm16.wav"), toneBurst(2, 0.2, 440.0, 0.3, 0.01), SF_FORMAT_WAV | SF_FORMAT_PCM_16));
+    struct Case {
+        const char* input;
+        const char* output;
+        std::vector<std::string> options;
+        int format;
+    };
+    const Case cases[] = {
+        {"float.wav", "out.flac", {}, SF_FORMAT_FLAC | SF_FORMAT_PCM_24},
+        {"pcm16.wav", "out.FLAC", {}, SF_FORMAT_FLAC | SF_FORMAT_PCM_16},
+        {"pcm16.wav", "out.aif", {}, SF_FORMAT_AIFF | SF_FORMAT_PCM_16},
+        {"float.wav", "out.aiff", {}, SF_FORMAT_AIFF | SF_FORMAT_FLOAT},
+        {"float.wav", "out.ogg", {}, SF_FORMAT_OGG | SF_FORMAT_VORBIS},
+        {"pcm16.wav", "out.aiff", {"--format", "float32"}, SF_FORMAT_AIFF | SF_FORMAT_FLOAT},
+        {"pcm16.wav", "out.data", {}, SF_FORMAT_WAV | SF_FORMAT_PCM_16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.input) + " to " + c.output);
+        std::vector<std::string> arguments = {"process", c.input, c.output, "--quiet"};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        const ToolResult run = runTool(arguments, folder.string());
+        ASSERT_EQ(run.status, 0) << run.errors;
+        const Clip output = readClip(file(c.output));
+        EXPECT_EQ(output.format & (SF_FORMAT_TYPEMASK | SF_FORMAT_SUBMASK), c.format);
+        fs::remove(file(c.output));
+    }
+    const ToolResult refused = runTool({"process", "pcm16.wav", "out.flac", "--format", "float32"}, folder.string());
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.errors.find("float"), std::string::npos) << refused.errors;
+    EXPECT_FALSE(fs::exists(file("out.flac")));
+}
+
 TEST_F(EdgeformToolTest, ReportsAsJsonAndDrawsThePlot)
 {
     const ToolResult run = process(toneBurst(2, 0.2, 440.0, 0.5, 0.05), {"--report", "json", "--plot", "plot.png"});
@@ -330,6 +369,133 @@ TEST_F(EdgeformToolTest, BadInputGivesOneLineErrorAndLeavesNoOutput)
         EXPECT_NE(run.errors.find(c.message), std::string::npos) << run.errors;
         EXPECT_TRUE(strayFiles(inputs).empty()) << strayFiles(inputs).front();
         EXPECT_TRUE(readClip(file("in.wav")).frames() > 0);
+    }
+}
+
+std::string checksumOf(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return std::to_string(std::hash<std::string>()(bytes)) + "/" + std::to_string(bytes.size());
+}
+
+// Every pair of the paths a run names (input, preset, output, plot) spelt as one file in
+// every way a user may spell it: the run is refused before anything is written, so the
+// input, the preset and the earlier output keep their bytes.
+TEST_F(EdgeformToolTest, PathsNamingOneFileAreRefusedAndChangeNothing)
+{
+    ASSERT_TRUE(writeClip(file("in.wav"), toneBurst(2, 0.1, 440.0, 0.3), kFloatWav));
+    fs::copy_file(EDGEFORM_FIXTURES "/Tight Snare.kpt", file("preset.kpt"));
+    ASSERT_TRUE(writeClip(file("out.wav"), toneBurst(2, 0.05, 220.0, 0.1), kFloatWav));
+    const std::vector<std::string> kept = {"in.wav", "preset.kpt", "out.wav"};
+    std::vector<std::string> before;
+    for (const std::string& name : kept)
+        before.push_back(checksumOf(file(name)));
+
+    enum Role { kInput, kPreset, kOutput, kPlot };
+    const char* const defaults[] = {"in.wav", "preset.kpt", "out.wav", "plot.png"};
+    struct Pair {
+        Role first;  // the role whose file the second one names again
+        Role second; // an output
+    };
+    const Pair pairs[] = {{kInput, kOutput}, {kPreset, kOutput}, {kInput, kPlot},
+                          {kPreset, kPlot},  {kOutput, kPlot}};
+    enum Spelling { kSame, kDotSlash, kSymbolicLink, kHardLink };
+    const char* const spellings[] = {"same spelling", "./ spelling", "symbolic link", "hard link"};
+    for (const Pair pair : pairs) {
+        for (const Spelling spelling : {kSame, kDotSlash, kSymbolicLink, kHardLink}) {
+            std::string paths[] = {defaults[0], defaults[1], defaults[2], defaults[3]};
+            const std::string original = paths[pair.first];
+            std::string& again = paths[pair.second];
+            switch (spelling) {
+            case kSame: again = original; break;
+            case kDotSlash: again = "./" + original; break;
+            case kSymbolicLink:
+                again = "link-" + original;
+                fs::create_symlink(original, file(again));
+                break;
+            case kHardLink:
+                again = "hard-" + original;
+                fs::create_hard_link(file(original), file(again));
+                break;
+            }
+            SCOPED_TRACE(std::string(defaults[pair.second]) + " as " + defaults[pair.first] + ", " +
+                         spellings[spelling]);
+            const ToolResult run = runTool({"process", paths[kInput], paths[kOutput], "--preset", paths[kPreset],
+                                            "--plot", paths[kPlot], "--quiet"},
+                                           folder.string());
+            EXPECT_EQ(run.status, 1);
+            EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << run.errors;
+            for (std::size_t i = 0; i < kept.size(); ++i)
+                EXPECT_EQ(checksumOf(file(kept[i])), before[i]) << kept[i];
+            EXPECT_FALSE(fs::exists(file("plot.png")));
+            if (spelling == kSymbolicLink || spelling == kHardLink) {
+                EXPECT_EQ(fs::is_symlink(fs::symlink_status(file(again))), spelling == kSymbolicLink);
+                fs::remove(file(again));
+            }
+        }
+    }
+    // The same files under distinct names are processed.
+    const ToolResult run =
+        runTool({"process", "in.wav", "new.wav", "--preset", "preset.kpt", "--plot", "plot.png", "--quiet"},
+                folder.string());
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(checksumOf(file("in.wav")), before[0]);
+}
+
+// A FIFO stands for every file that is not a regular one (a device is refused the same
+// way, but a test must not risk a real device).
+TEST_F(EdgeformToolTest, OutputsThatAreNotRegularFilesAreRefused)
+{
+    ASSERT_TRUE(writeClip(file("in.wav"), toneBurst(2, 0.1, 440.0, 0.3), kFloatWav));
+    ASSERT_EQ(mkfifo(file("fifo").c_str(), 0600), 0);
+    fs::create_symlink("fifo", file("link-to-fifo"));
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"process", "in.wav", "fifo"},
+          std::vector<std::string>{"process", "in.wav", "link-to-fifo"},
+          std::vector<std::string>{"process", "in.wav", "out.wav", "--plot", "fifo"}}) {
+        SCOPED_TRACE(arguments[2] + (arguments.size() > 3 ? " " + arguments[4] : ""));
+        const ToolResult run = runTool(arguments, folder.string());
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.errors.find("is not a regular file"), std::string::npos) << run.errors;
+        EXPECT_TRUE(fs::is_fifo(file("fifo")));
+        EXPECT_TRUE(fs::is_symlink(fs::symlink_status(file("link-to-fifo"))));
+        EXPECT_FALSE(fs::exists(file("out.wav")));
+    }
+}
+
+TEST_F(EdgeformToolTest, OutputThroughASymbolicLinkWritesTheFileItPointsTo)
+{
+    ASSERT_TRUE(writeClip(file("in.wav"), toneBurst(2, 0.1, 440.0, 0.3), kFloatWav));
+    fs::create_directories(folder / "kept");
+    ASSERT_TRUE(writeClip(file("kept/old.wav"), toneBurst(2, 0.05, 220.0, 0.1), kFloatWav));
+    fs::create_symlink("kept/old.wav", file("link.wav"));
+    fs::create_symlink("kept/new.wav", file("dangling.wav"));
+    for (const char* link : {"link.wav", "dangling.wav"}) {
+        SCOPED_TRACE(link);
+        const ToolResult run = runTool({"process", "in.wav", link, "--quiet"}, folder.string());
+        ASSERT_EQ(run.status, 0) << run.errors;
+        EXPECT_TRUE(fs::is_symlink(fs::symlink_status(file(link))));
+        EXPECT_EQ(readClip(file(link)).frames(), readClip(file("in.wav")).frames());
+    }
+    EXPECT_EQ(readClip(file("kept/old.wav")).frames(), readClip(file("in.wav")).frames());
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file("kept/new.wav"))));
+    EXPECT_TRUE(strayFiles({"in.wav", "kept", "link.wav", "dangling.wav"}).empty());
+}
+
+TEST_F(EdgeformToolTest, OutputNamesKeepTheFileSystemsWholeLength)
+{
+    ASSERT_TRUE(writeClip(file("in.wav"), toneBurst(2, 0.1, 440.0, 0.3), kFloatWav));
+    for (const std::size_t length : {241u, 255u}) {
+        const std::string name = std::string(length - 4, 'n') + ".wav";
+        SCOPED_TRACE(length);
+        for (int run = 0; run < 2; ++run) { // creating, then replacing
+            const ToolResult result = runTool({"process", "in.wav", name, "--quiet"}, folder.string());
+            ASSERT_EQ(result.status, 0) << result.errors;
+            EXPECT_EQ(readClip(file(name)).frames(), readClip(file("in.wav")).frames());
+        }
+        EXPECT_TRUE(strayFiles({"in.wav", name}).empty()) << strayFiles({"in.wav", name}).front();
+        fs::remove(file(name));
     }
 }
 

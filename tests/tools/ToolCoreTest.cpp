@@ -36,6 +36,17 @@ TEST(CommandLineTest, ReadsProcessWithOptionsInAnyPosition)
     EXPECT_EQ(options.modulePath, "m.so");
 }
 
+TEST(CommandLineTest, DoubleDashEndsTheOptions)
+{
+    const ToolOptions options = parseCommandLine({"process", "--quiet", "--", "-in.wav", "--dither"});
+    EXPECT_EQ(options.inputPath, "-in.wav");
+    EXPECT_EQ(options.outputPath, "--dither");
+    EXPECT_TRUE(options.quiet);
+    EXPECT_FALSE(options.dither);
+    EXPECT_EQ(parseCommandLine({"process", "in.wav", "--", "--"}).outputPath, "--");
+    EXPECT_THROW(parseCommandLine({"process", "--", "in.wav", "out.wav", "--quiet"}), UsageError);
+}
+
 TEST(CommandLineTest, DemoFolderDefaultsAndListParamsNeedsNoFiles)
 {
     EXPECT_EQ(parseCommandLine({"demo"}).demoFolder, "edgeform-demo");

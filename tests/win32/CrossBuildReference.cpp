@@ -63,6 +63,9 @@ void applyReferenceState(CEdgeformEffect& effect)
     }
     effect.setProgram(kCurrentProgram);
     effect.setDitherEnabled(true);
+    // Each instance dithers from a seed of its own; both builds start from the first
+    // instance's, which the committed results were rendered with.
+    effect.setDitherSeed(dsp::DitherNoise::kDefaultSeed);
 }
 
 std::vector<float> renderReferenceBlock()

@@ -79,6 +79,20 @@ TEST(Win32MessageBox, WithoutADisplayAnswersTheDefaultButtonAndKeepsTheMessage)
     }
 }
 
+TEST(Win32MessageBox, WithoutADisplayAOncePerProcessMessageIsWrittenOnce)
+{
+    if (std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr)
+        GTEST_SKIP() << "a box could be shown and would wait for a user";
+    const char* expected[] = {"Once: Load it once?\n", ""};
+    for (const char* line : expected) {
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(platform::showMessageBox("Load it once?", "Once", MessageButtons::OkCancel,
+                                           platform::MessagePrinting::OncePerProcess),
+                  MessageAnswer::Ok);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), line);
+    }
+}
+
 void writeText(const fs::path& path, const std::string& text)
 {
     FILE* file = std::fopen(path.string().c_str(), "wb");

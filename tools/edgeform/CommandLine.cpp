@@ -69,9 +69,15 @@ ToolOptions parseCommandLine(const std::vector<std::string>& arguments)
     bool listParams = false;
     bool help = false;
 
+    bool optionsEnded = false;
     while (!reader.done()) {
         const std::string& argument = reader.take();
-        if (argument.size() < 2 || argument[0] != '-' || argument == "--") {
+        // "--" ends the options: what follows are file names, even when they start with '-'.
+        if (!optionsEnded && argument == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
             positional.push_back(argument);
             continue;
         }
@@ -170,7 +176,8 @@ const char* usageText()
            "  --plot FILE.png      draw input, output and gain change\n"
            "  --quiet              no progress bar\n"
            "  --module PATH        the plug-in module to load (default: the built Edgeform.so)\n"
-           "  --help               this text\n";
+           "  --help               this text\n"
+           "  --                   end of the options: later arguments are file names\n";
 }
 
 } // namespace edgeform_tool

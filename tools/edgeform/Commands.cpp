@@ -55,7 +55,7 @@ ProcessJob jobFrom(const ToolOptions& options)
 void writeDryClip(const DrumLoop& loop, const std::string& path)
 {
     PartialOutputFile file(path);
-    SoundFileWriter writer(file.path(), path, SF_FORMAT_WAV | SF_FORMAT_PCM_24, 2, static_cast<int>(loop.sampleRate));
+    SoundFileWriter writer(file.descriptor(), path, SF_FORMAT_WAV | SF_FORMAT_PCM_24, 2, static_cast<int>(loop.sampleRate));
     std::vector<float> interleaved(loop.left.size() * 2);
     for (std::size_t i = 0; i < loop.left.size(); ++i) {
         interleaved[2 * i] = loop.left[i];

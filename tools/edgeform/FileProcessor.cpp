@@ -47,14 +47,47 @@ struct ChannelBuffers {
     float* outputPointers[2];
 };
 
+struct NamedFile {
+    const char* role;
+    std::string path;
+};
+
+/// Whether two paths name one file: by identity (device and inode) when both exist, so
+/// that a "./" spelling, a symbolic link or a hard link counts; by their resolved
+/// spelling (links followed) when one does not exist yet.
+bool sameFile(const std::string& a, const std::string& b)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    if (fs::exists(a, error) && fs::exists(b, error))
+        return fs::equivalent(a, b, error) && !error;
+    return resolveOutputPath(a) == resolveOutputPath(b);
+}
+
+/// No output may be an input (audio or preset) and no two outputs may be one file; the
+/// check runs before anything is written.
 void checkPaths(const ProcessJob& job)
 {
-    std::error_code error;
-    if (std::filesystem::exists(job.outputPath, error) &&
-        std::filesystem::equivalent(job.inputPath, job.outputPath, error))
-        throw ToolError("the output file " + job.outputPath + " is the input file");
-    if (!job.plotPath.empty() && job.plotPath == job.outputPath)
-        throw ToolError("the plot and the output cannot be the same file");
+    std::vector<NamedFile> inputs = {{"the input file", job.inputPath}};
+    if (!job.presetPath.empty())
+        inputs.push_back({"the preset file", job.presetPath});
+    std::vector<NamedFile> outputs = {{"output", job.outputPath}};
+    if (!job.plotPath.empty())
+        outputs.push_back({"plot", job.plotPath});
+    for (std::size_t o = 0; o < outputs.size(); ++o) {
+        resolveOutputPath(outputs[o].path); // refuses a FIFO, a device or a folder
+        for (const NamedFile& input : inputs) {
+            std::error_code error;
+            if (std::filesystem::exists(outputs[o].path, error) && sameFile(outputs[o].path, input.path))
+                throw ToolError(std::string(outputs[o].role) + " " + outputs[o].path + " is " + input.role +
+                                (input.path == outputs[o].path ? "" : " " + input.path));
+        }
+        for (std::size_t other = 0; other < o; ++other) {
+            if (sameFile(outputs[o].path, outputs[other].path))
+                throw ToolError("the " + std::string(outputs[o].role) + " " + outputs[o].path + " and the " +
+                                outputs[other].role + " " + outputs[other].path + " are the same file");
+        }
+    }
 }
 
 void checkChannels(const SoundFileReader& reader, const std::string& path)
@@ -123,7 +156,8 @@ ProcessReport processFile(const ProcessJob& job)
         throw ToolError("two instances of the plug-in module report different latencies");
 
     PartialOutputFile output(job.outputPath);
-    SoundFileWriter writer(output.path(), job.outputPath, outputFormatFor(reader.format(), job.format), channels,
+    SoundFileWriter writer(output.descriptor(), job.outputPath,
+                           outputFormatFor(reader.format(), job.format, job.outputPath), channels,
                            static_cast<int>(rate));
 
     ChannelBuffers main;
@@ -244,7 +278,7 @@ ProcessReport processFile(const ProcessJob& job)
         plot.title = std::filesystem::path(job.inputPath).filename().string() + "  \u2192  " +
                      std::filesystem::path(job.outputPath).filename().string();
         plot.subtitle = settingsSummary(report.parameters, report.dither);
-        writePlot(plot, plotFile->path(), job.plotPath);
+        writePlot(plot, *plotFile, job.plotPath);
         report.plotPath = job.plotPath;
     }
     output.commit();

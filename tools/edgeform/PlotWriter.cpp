@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 #include "tools/edgeform/ToolError.h"
 
@@ -222,13 +223,13 @@ struct ContextDeleter {
     void operator()(cairo_t* cr) const { cairo_destroy(cr); }
 };
 
-void drawAndWrite(const PlotData& data, const std::string& path, const std::string& displayName);
+void drawAndWrite(const PlotData& data, PartialOutputFile& file, const std::string& displayName);
 
 } // namespace
 
-void writePlot(const PlotData& data, const std::string& path, const std::string& displayName)
+void writePlot(const PlotData& data, PartialOutputFile& file, const std::string& displayName)
 {
-    drawAndWrite(data, path, displayName);
+    drawAndWrite(data, file, displayName);
     // cairo and the font configuration it reads keep their caches for the life of the
     // process; the tool draws once, so they are released here and leak checkers see a
     // clean exit.
@@ -238,7 +239,14 @@ void writePlot(const PlotData& data, const std::string& path, const std::string&
 
 namespace {
 
-void drawAndWrite(const PlotData& data, const std::string& path, const std::string& displayName)
+cairo_status_t appendPng(void* closure, const unsigned char* data, unsigned int length)
+{
+    auto* bytes = static_cast<std::vector<unsigned char>*>(closure);
+    bytes->insert(bytes->end(), data, data + length);
+    return CAIRO_STATUS_SUCCESS;
+}
+
+void drawAndWrite(const PlotData& data, PartialOutputFile& file, const std::string& displayName)
 {
     std::unique_ptr<cairo_surface_t, SurfaceDeleter> surface(
         cairo_image_surface_create(CAIRO_FORMAT_RGB24, kWidth, kHeight));
@@ -278,9 +286,11 @@ void drawAndWrite(const PlotData& data, const std::string& path, const std::stri
     drawTimeAxis(cr, data, gain, true);
 
     cairo_surface_flush(surface.get());
-    const cairo_status_t status = cairo_surface_write_to_png(surface.get(), path.c_str());
+    std::vector<unsigned char> png;
+    const cairo_status_t status = cairo_surface_write_to_png_stream(surface.get(), appendPng, &png);
     if (status != CAIRO_STATUS_SUCCESS)
         throw ToolError("cannot write the plot " + displayName + ": " + cairo_status_to_string(status));
+    file.write(png.data(), png.size());
 }
 
 } // namespace

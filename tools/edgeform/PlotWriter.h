@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "tools/edgeform/PartialOutputFile.h"
 #include "tools/edgeform/PlotData.h"
 
 namespace edgeform_tool {
@@ -11,6 +12,6 @@ namespace edgeform_tool {
 /// input, and the gain change in dB (boosts above the zero line, cuts below) — with
 /// axes, grid lines, labels, the title and the settings. `displayName` names the file
 /// in error texts. Throws ToolError when the image cannot be drawn or written.
-void writePlot(const PlotData& data, const std::string& path, const std::string& displayName);
+void writePlot(const PlotData& data, PartialOutputFile& file, const std::string& displayName);
 
 } // namespace edgeform_tool

@@ -9,20 +9,24 @@
 
 namespace edgeform_tool {
 
-/// libsndfile's format code for the output of a file read in `inputFormat`: the
-/// input's own format, or with OutputFormat::Float32 its container with 32-bit float
-/// samples where the container carries them (WAV where it does not). Pure.
-int outputFormatFor(int inputFormat, OutputFormat choice);
+/// libsndfile's format code for the output `outputPath` of a file read in `inputFormat`.
+/// The container follows the output's extension when it names one libsndfile writes
+/// (.wav, .aif/.aiff, .flac, .ogg, and .opus where this libsndfile has Opus), else the
+/// input's. The input's sample format is kept where that container holds it (float
+/// input to FLAC becomes 24-bit; Ogg holds Vorbis or Opus). With OutputFormat::Float32
+/// the samples are 32-bit float; an input container without float gives WAV, and a
+/// named container without float is refused with ToolError.
+int outputFormatFor(int inputFormat, OutputFormat choice, const std::string& outputPath);
 
 /// An audio file written through libsndfile from interleaved floats. Integer sample
 /// formats clip at full scale instead of wrapping around. The file is complete only
 /// after close(). Not thread-safe.
 class SoundFileWriter {
 public:
-    /// Creates (or truncates) `path`. `displayName` names the file in error texts.
-    /// Throws ToolError when libsndfile cannot write this format, channel count and
-    /// rate, or cannot create the file.
-    SoundFileWriter(const std::string& path, const std::string& displayName, int format, int channels, int sampleRate);
+    /// Writes through `descriptor`, an empty file open for writing that stays open (its
+    /// owner closes it). `displayName` names the file in error texts. Throws ToolError
+    /// when libsndfile cannot write this format, channel count and rate.
+    SoundFileWriter(int descriptor, const std::string& displayName, int format, int channels, int sampleRate);
     ~SoundFileWriter();
     SoundFileWriter(const SoundFileWriter&) = delete;
     SoundFileWriter& operator=(const SoundFileWriter&) = delete;

@@ -155,6 +155,24 @@ TEST_F(MessageBoxTest, WithoutAUsableDialogWritesOneLineToStandardErrorAndAnswer
     }
 }
 
+TEST_F(MessageBoxTest, WithoutADisplayAOncePerProcessMessageIsWrittenOnce) {
+    environment_.unset("DISPLAY");
+    const auto written = [](const char* text, const char* caption, platform::MessagePrinting printing) {
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(showMessageBox(text, caption, MessageButtons::OkCancel, printing), MessageAnswer::Ok);
+        return testing::internal::GetCapturedStderr();
+    };
+    using platform::MessagePrinting;
+    EXPECT_EQ(written("Load it once?", "Once", MessagePrinting::OncePerProcess), "Once: Load it once?\n");
+    EXPECT_EQ(written("Load it once?", "Once", MessagePrinting::OncePerProcess), "");
+    EXPECT_EQ(written("Load it once? ", "Once", MessagePrinting::OncePerProcess), "Once: Load it once? \n")
+        << "another text is another message";
+    EXPECT_EQ(written("Load it once?", "Twice", MessagePrinting::OncePerProcess), "Twice: Load it once?\n")
+        << "another caption is another message";
+    EXPECT_EQ(written("Load it again?", "Every", MessagePrinting::EveryTime), "Every: Load it again?\n");
+    EXPECT_EQ(written("Load it again?", "Every", MessagePrinting::EveryTime), "Every: Load it again?\n");
+}
+
 TEST_F(MessageBoxTest, NullTextAndCaptionCountAsEmpty) {
     environment_.unset("DISPLAY");
 
