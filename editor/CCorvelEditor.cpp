@@ -19,9 +19,6 @@ CCorvelEditor::CCorvelEditor(CCorvelAudioEffectX* effect, const char* product, c
       settingsName(settingsKey != nullptr ? settingsKey : ""),
       uiThread(std::this_thread::get_id())
 {
-    for (auto& pending : pendingValues) {
-        pending.store(0.0f, std::memory_order_relaxed);
-    }
     if (corvelEffect != nullptr) {
         corvelEffect->setEditor(this);
         corvelEffect->setObserver(this);
@@ -63,10 +60,16 @@ void CCorvelEditor::applyPending()
     if (pendingDither.exchange(false, std::memory_order_relaxed)) {
         setDitherMenuCheck(ditherChecked.load(std::memory_order_relaxed));
     }
+    // The parameter model holds the latest value of each marked parameter, whichever
+    // thread set it last; showing that keeps a newer change from being overtaken by an
+    // older one that waited here.
     uint32_t mask = pendingMask.exchange(0, std::memory_order_relaxed);
+    if (corvelEffect == nullptr) {
+        return;
+    }
     for (int32_t index = 0; mask != 0; ++index, mask >>= 1) {
         if ((mask & 1u) != 0) {
-            showParameter(index, pendingValues[static_cast<size_t>(index)].load(std::memory_order_relaxed));
+            showParameter(index, corvelEffect->getParameter(index));
         }
     }
 }
@@ -140,7 +143,6 @@ void CCorvelEditor::setParameter(int32_t index, float value)
         showParameter(index, value);
         return;
     }
-    pendingValues[static_cast<size_t>(index)].store(value, std::memory_order_relaxed);
     pendingMask.fetch_or(1u << index, std::memory_order_relaxed);
 }
 

@@ -3,7 +3,6 @@
 // options menu, the hand-over of values between threads, and the hooks a product
 // editor fills in.
 
-#include <array>
 #include <atomic>
 #include <cstdint>
 #include <string>
@@ -109,7 +108,6 @@ protected:
 private:
     /// The thread the window runs on: the one that opened it last.
     std::atomic<std::thread::id> uiThread;
-    std::array<std::atomic<float>, kMaxParameters> pendingValues{};
     std::atomic<uint32_t> pendingMask{0};
     std::atomic<bool> pendingState{false};
     std::atomic<bool> pendingDither{false};
