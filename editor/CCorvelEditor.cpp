@@ -3,6 +3,10 @@
 #include "CommonPluginCode/CCorvelAudioEffectX.h"
 #include "editor/COptionsButton.h"
 #include "editor/CValueDisplay.h"
+#include "platform/UserFolders.h"
+#include "presets/CPresetBar.h"
+#include "presets/CPresetHost.h"
+#include "presets/CSettingsStore.h"
 #include "sdk/gui/CFrame.h"
 
 namespace {
@@ -19,13 +23,86 @@ CCorvelEditor::CCorvelEditor(CCorvelAudioEffectX* effect, const char* product, c
       settingsName(settingsKey != nullptr ? settingsKey : ""),
       uiThread(std::this_thread::get_id())
 {
+    defaultPresetsFolder = platform::defaultPresetsFolder(productName);
+    settings.presetPath = defaultPresetsFolder;
+    if (!settingsName.empty()) {
+        settingsStore = createSettingsStore(settingsName);
+    }
     if (corvelEffect != nullptr) {
+        presetHost = std::make_unique<CPresetHost>(*corvelEffect);
         corvelEffect->setEditor(this);
         corvelEffect->setObserver(this);
+        corvelEffect->setBrowserLink(&presetBarLink);
+        corvelEffect->setNoLatencyMode(settings.noLatencyMode != 0);
+        corvelEffect->setChunkCompatibility(settings.backwardCompatibilityMode != 0);
     }
 }
 
-CCorvelEditor::~CCorvelEditor() = default;
+CCorvelEditor::~CCorvelEditor()
+{
+    closePresetControls();
+    if (settingsStore != nullptr) {
+        // Written only when a value changed: hosts create and destroy effects to scan them.
+        settingsStore->write(settings);
+    }
+}
+
+std::unique_ptr<CSettingsStore> CCorvelEditor::createSettingsStore(const std::string& name)
+{
+    auto store = std::make_unique<CSettingsStore>(name);
+    store->read(settings);
+    return store;
+}
+
+void CCorvelEditor::createPresetControls(const std::array<CBitmap*, 8>& images)
+{
+    if (frame == nullptr || presetHost == nullptr || corvelEffect == nullptr) {
+        return;
+    }
+    presetBar = std::make_unique<CPresetBar>(settings.presetPath, defaultPresetsFolder, frame, this, *presetHost, images,
+                                             frame->getViewSize().width());
+    presetBarLink = presetBar.get();
+    const CCorvelAudioEffectX::CompareState state = corvelEffect->getCompareState();
+    presetBar->setCompareState(state.slotAClean != 0, state.slotBClean != 0, state.activeSlot);
+    presetBar->showPresetName(presetHost->getProgramName().c_str(), true);
+    presetBar->setShowPath(settings.showPresetsPath != 0);
+}
+
+void CCorvelEditor::closePresetControls()
+{
+    if (presetBar == nullptr) {
+        return;
+    }
+    bool cleanA = true;
+    bool cleanB = true;
+    int32_t slot = 0;
+    presetBar->getCompareState(cleanA, cleanB, slot);
+    CCorvelAudioEffectX::CompareState state;
+    state.slotAClean = cleanA ? 1 : 0;
+    state.slotBClean = cleanB ? 1 : 0;
+    state.activeSlot = slot;
+    const std::string name = presetBar->displayName(false, false);
+    presetBarLink = nullptr;
+    if (corvelEffect != nullptr) {
+        corvelEffect->setCompareState(state);
+        presetHost->setProgramName(name);
+    }
+    presetBar.reset();
+}
+
+void CCorvelEditor::presetSettingEdited()
+{
+    if (presetBar != nullptr) {
+        presetBar->markEdited();
+    }
+}
+
+void CCorvelEditor::showPresetsPathChanged()
+{
+    if (presetBar != nullptr) {
+        presetBar->setShowPath(settings.showPresetsPath != 0);
+    }
+}
 
 bool CCorvelEditor::open(void* parentWindow)
 {
@@ -36,6 +113,7 @@ bool CCorvelEditor::open(void* parentWindow)
 void CCorvelEditor::close()
 {
     windowOpen.store(false, std::memory_order_relaxed);
+    closePresetControls();
     optionsButton = nullptr;
     AEffGUIEditor::close();
 }
@@ -46,6 +124,9 @@ void CCorvelEditor::idle()
         return;
     }
     applyPending();
+    if (presetBar != nullptr) {
+        presetBar->idle();
+    }
     AEffGUIEditor::idle();
 }
 

@@ -4,11 +4,14 @@
 // editor fills in.
 
 #include <atomic>
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <thread>
 
 #include "CommonPluginCode/CEffectObserver.h"
+#include "CommonPluginCode/CPresetBarObserver.h"
 #include "editor/EditorSettings.h"
 #include "sdk/gui/AEffGUIEditor.h"
 #include "sdk/gui/CControlListener.h"
@@ -17,6 +20,9 @@ class CCorvelAudioEffectX;
 class COptionsButton;
 class CValueDisplay;
 class CBitmap;
+class CPresetBar;
+class CPresetHost;
+class CSettingsStore;
 
 /// Editor base. Construction and every host request run on the host's user-interface
 /// thread. The effect's notifications may come from any thread: on the user-interface
@@ -50,8 +56,12 @@ public:
     /// Builds the options button with its menu and about box and adds it to the frame.
     virtual void createOptionsMenu(const CRect& area, CControlListener* menuListener, int32_t tag,
                                    CBitmap* aboutImage, const char* version, int32_t aboutPlacement);
-    /// The preset bar and compare button; the base has none.
-    virtual void createPresetControls() {}
+    /// The preset bar and the compare button, from the button images (0 Load, 1 previous,
+    /// 2 next, 3 unused, 4 Save, 5 Browse, 6 Delete, 7 A/B), then the compare state and the
+    /// program name from the effect.
+    virtual void createPresetControls(const std::array<CBitmap*, 8>& images);
+    /// The settings store of `settingsName`, which reads the stored settings.
+    virtual std::unique_ptr<CSettingsStore> createSettingsStore(const std::string& name);
     /// A choice in the options menu (or a click on the about box).
     virtual void optionsMenuChanged(CControl* control);
     /// "Version: <version> for VST Native".
@@ -64,15 +74,17 @@ public:
     virtual bool ditherMenuState() const { return false; }
     virtual void setDitherFromMenu(bool /*enabled*/) {}
     /// The current setting was changed in the window (the preset bar marks it).
-    virtual void presetSettingEdited() {}
+    virtual void presetSettingEdited();
     /// The "Show Preset Name Path" option changed.
-    virtual void showPresetsPathChanged() {}
+    virtual void showPresetsPathChanged();
     /// One value read-out of parameter `index`, added to `frame`.
     virtual CValueDisplay* createValueDisplay(CFrame* frame, const CRect& area, int32_t index);
 
     const EditorSettings& getSettings() const { return settings; }
     const std::string& getProductName() const { return productName; }
     COptionsButton* getOptionsButton() const { return optionsButton; }
+    CPresetBar* getPresetBar() const { return presetBar.get(); }
+    const std::string& getDefaultPresetsFolder() const { return defaultPresetsFolder; }
 
 protected:
     /// Shows a parameter value in the controls [main thread, window open].
@@ -88,10 +100,19 @@ protected:
     /// Applies what other threads left for the window.
     void applyPending();
 
+    /// Closes the preset bar, handing the compare state and the shown name to the effect.
+    void closePresetControls();
+
     CCorvelAudioEffectX* corvelEffect;
     std::string productName;
     std::string settingsName;
     EditorSettings settings;
+    std::string defaultPresetsFolder;
+    std::unique_ptr<CSettingsStore> settingsStore;
+    std::unique_ptr<CPresetHost> presetHost;
+    std::unique_ptr<CPresetBar> presetBar;
+    /// What the effect reaches the bar through: null while no window is open.
+    CPresetBarObserver* presetBarLink = nullptr;
     COptionsButton* optionsButton = nullptr;
     int32_t ditherEntry = 0;
     int32_t firstClipEntry = 2;

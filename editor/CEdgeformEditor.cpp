@@ -11,6 +11,7 @@
 #include "editor/CValueDisplay.h"
 #include "effect/CEdgeformEffect.h"
 #include "effect/EdgeformParameters.h"
+#include "presets/CPresetBar.h"
 #include "sdk/gui/CBitmap.h"
 #include "sdk/gui/CFrame.h"
 
@@ -185,7 +186,10 @@ bool CEdgeformEditor::open(void* parentWindow)
     if (optionsButton != nullptr) {
         optionsButton->setBypassText("Byp");
     }
-    createPresetControls();
+    // The bar's images: Load, Save, Browse and Delete share one face; previous, next and
+    // A/B have their own.
+    CBitmap* const face = presetImages[0];
+    createPresetControls({face, presetImages[2], presetImages[3], nullptr, face, face, face, presetImages[1]});
 
     releaseWindowBitmaps();
 
@@ -271,7 +275,10 @@ void CEdgeformEditor::valueChanged(CDrawContext* /*context*/, CControl* control)
         return;
     }
     const int32_t tag = control->getTag();
-    // The preset bar gets every change first once it exists; it handles tags 9000 to 9008.
+    // The preset bar gets every change first; it handles tags 9000 to 9008.
+    if (presetBar != nullptr && presetBar->handleControl(control, tag)) {
+        return;
+    }
     switch (tag) {
     case 18:
     case 19:
@@ -361,6 +368,9 @@ void CEdgeformEditor::idle()
         return;
     }
     applyPending();
+    if (presetBar != nullptr) {
+        presetBar->idle();
+    }
     if (frame == nullptr) {
         return;
     }

@@ -2,16 +2,48 @@
 # Builds the plug-in and the batch tool, and installs the plug-in it into the user's VST folder as Edgeform.so and
 # Edgeform Mono.so (the same module; the name selects one-channel operation).
 # The folder is ~/.vst unless VST_DIR names another.
+# Then copies the factory presets into the default presets folder,
+# $XDG_DATA_HOME/Tamrel/Corvel Plugins/Presets/Native/Corvel Edgeform ($HOME/.local/share when
+# XDG_DATA_HOME is unset or not absolute), keeping their folders; a file already there is
+# left as it is, so a user's edit of a factory preset survives a reinstall.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 target=${VST_DIR:-$HOME/.vst}
 
 cmake -S "$root" -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build/release --parallel "$(nproc 2>/dev/null || echo 2)" --target Edgeform edgeform
+cmake --build build/release --parallel "$(nproc 2>/dev/null || echo 2)" --target Edgeform edgeform \
+  edgeform_factory_presets
 
 mkdir -p "$target"
 install -m 0755 build/release/plugin/Edgeform.so "$target/Edgeform.so"
 install -m 0755 build/release/plugin/Edgeform.so "$target/Edgeform Mono.so"
 echo "installed: $target/Edgeform.so"
 echo "installed: $target/Edgeform Mono.so"
+
+data_home=${XDG_DATA_HOME:-}
+case "$data_home" in
+  /*) ;;
+  *) data_home=$HOME/.local/share ;;
+esac
+presets="$data_home/Tamrel/Corvel Plugins/Presets/Native/Corvel Edgeform"
+factory=build/release/presets/factory
+if [ ! -d "$factory" ]; then
+  echo "install.sh: the build wrote no factory presets ($factory)" >&2
+  exit 1
+fi
+installed=0
+kept=0
+# The presets sit one folder down (<Folder>/<Name>.kpt), beside the build's own files.
+while IFS= read -r -d '' file; do
+  relative=${file#"$factory"/}
+  destination="$presets/$relative"
+  if [ -e "$destination" ] || [ -L "$destination" ]; then
+    kept=$((kept + 1))
+    continue
+  fi
+  mkdir -p "$(dirname "$destination")"
+  install -m 0644 "$file" "$destination"
+  installed=$((installed + 1))
+done < <(find "$factory" -mindepth 2 -maxdepth 2 -type f -name '*.kpt' -print0 | sort -z)
+echo "installed: $installed factory presets into $presets ($kept already there, kept)"

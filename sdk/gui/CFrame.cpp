@@ -268,6 +268,13 @@ void CFrame::idle()
     while (window != nullptr && window->nextEvent(event)) {
         handleEvent(event);
     }
+    // A view's idle work may add or remove views: walk a copy.
+    const std::vector<CView*> current = views;
+    for (CView* view : current) {
+        if (isChild(view)) {
+            view->onIdle();
+        }
+    }
     update();
 }
 

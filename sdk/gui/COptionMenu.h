@@ -15,6 +15,16 @@ enum COptionMenuStyle : int32_t {
     kMultipleCheckStyle = 1 << 1,  ///< check marks are shown and kept by the owner
 };
 
+/// The colours a menu's pop-up list is drawn in.
+struct CMenuColours {
+    CColor background{36, 37, 40, 255};
+    CColor selection{214, 134, 46, 255};
+    CColor text{226, 222, 214, 255};
+    CColor selectedText{20, 20, 22, 255};
+    CColor disabledText{118, 116, 112, 255};
+    CColor border{86, 88, 94, 255};
+};
+
 /// One entry of a menu. A text of "-" is a separator.
 struct COptionMenuEntry {
     std::string text;
@@ -51,6 +61,8 @@ public:
     COptionMenu* getLastMenu() const { return lastMenu; }
     int32_t getCurrentIndex() const { return currentIndex; }
     int32_t getStyle() const { return style; }
+    void setColours(const CMenuColours& scheme) { colours = scheme; }
+    const CMenuColours& getColours() const { return colours; }
     void setStyle(int32_t newStyle) { style = newStyle; }
 
     void draw(CDrawContext* context) override;
@@ -71,4 +83,5 @@ protected:
     int32_t currentIndex = -1;
     COptionMenu* lastMenu = nullptr;
     COptionMenu* rootMenu = nullptr;   ///< for submenus: the menu whose button opened them
+    CMenuColours colours;
 };

@@ -11,13 +11,6 @@ constexpr int32_t kCheckColumn = 16;    // room for the check mark left of the t
 constexpr int32_t kArrowColumn = 16;    // room for a submenu's arrow right of the text
 constexpr int32_t kMinimumWidth = 120;
 constexpr int32_t kMaximumWidth = 400;
-constexpr CColor kMenuBackground{36, 37, 40, 255};
-constexpr CColor kMenuBorder{86, 88, 94, 255};
-constexpr CColor kMenuText{226, 222, 214, 255};
-constexpr CColor kMenuDisabledText{118, 116, 112, 255};
-constexpr CColor kMenuHighlight{214, 134, 46, 255};
-constexpr CColor kMenuHighlightText{20, 20, 22, 255};
-constexpr CColor kMenuSeparator{70, 72, 77, 255};
 
 int32_t listHeight(const COptionMenu& menu)
 {
@@ -104,24 +97,25 @@ void CPopupMenuView::stepHighlight(int32_t direction)
 
 void CPopupMenuView::render()
 {
+    const CMenuColours& colours = menu->getColours();
     const CRect all(0, 0, area.width(), area.height());
-    canvas->fillRect(all, kMenuBackground);
-    canvas->frameRect(all, kMenuBorder);
+    canvas->fillRect(all, colours.background);
+    canvas->frameRect(all, colours.border);
     const FontDescription& font = standardFont(kNormalFont);
     for (int32_t i = 0; i < menu->getNbEntries(); ++i) {
         const COptionMenuEntry* entry = menu->getEntry(i);
         const int32_t top = entryTop(i);
         if (entry->isSeparator()) {
             canvas->fillRect(CRect(6, top + kSeparatorHeight / 2, area.width() - 6, top + kSeparatorHeight / 2 + 1),
-                             kMenuSeparator);
+                             colours.border);
             continue;
         }
         const CRect row(2, top, area.width() - 2, top + kRowHeight);
         const bool lit = i == highlight && entry->enabled;
         if (lit) {
-            canvas->fillRect(row, kMenuHighlight);
+            canvas->fillRect(row, colours.selection);
         }
-        const CColor textColour = !entry->enabled ? kMenuDisabledText : lit ? kMenuHighlightText : kMenuText;
+        const CColor textColour = !entry->enabled ? colours.disabledText : lit ? colours.selectedText : colours.text;
         if (entry->checked) {
             // A check mark drawn as two strokes.
             const int32_t midY = top + kRowHeight / 2;

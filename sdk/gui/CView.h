@@ -56,6 +56,8 @@ public:
     virtual void cancelGesture() {}
     /// Keyboard focus is taken away.
     virtual void looseFocus() {}
+    /// Called at every idle of the window, for views that keep time (a long press).
+    virtual void onIdle() {}
 
     /// Marks the view for redrawing at the next idle (or clears the mark).
     virtual void setDirty(bool dirty = true);

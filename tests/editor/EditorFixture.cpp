@@ -1,12 +1,34 @@
 #include "EditorFixture.h"
 
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 
 #include <vector>
 
+#include "platform/UserFolders.h"
 #include "platform/stub/StubClock.h"
+#include "platform/stub/StubFileChooser.h"
+#include "platform/stub/StubSettings.h"
+#include "platform/stub/StubUserFolders.h"
 
 namespace editor_test {
+namespace {
+
+// The text drawing fills cairo's and fontconfig's caches, which live as long as the
+// process; releasing them after the last test lets the leak checker see only our own.
+class FontCacheRelease : public ::testing::Environment {
+public:
+    void TearDown() override
+    {
+        cairo_debug_reset_static_data();
+        FcFini();
+    }
+};
+
+[[maybe_unused]] ::testing::Environment* const fontCacheRelease =
+    ::testing::AddGlobalTestEnvironment(new FontCacheRelease);
+
+}  // namespace
 
 bool writeImagePng(const std::string& path, const uint32_t* pixels, int32_t width, int32_t height, int32_t stride)
 {
@@ -21,6 +43,17 @@ void EditorFixture::SetUp()
 {
     platform::stubSetTickCount(100000);
     platform::stubFailWindows(platform::WindowStatus::kOk);
+    platform::stubResetSettings();
+    platform::stubResetChoosers();
+    home = std::make_unique<testing_host::ScratchFolder>("edgeform-editor-");
+    dataHome = (home->path / "data").string();
+    configHome = (home->path / "config").string();
+    platform::stubSetUserFolders(dataHome, configHome);
+}
+
+std::string EditorFixture::presetsFolder() const
+{
+    return platform::defaultPresetsFolder("Corvel Edgeform");
 }
 
 void EditorFixture::TearDown()

@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "editor/CEdgeformEditor.h"
 #include "effect/CEdgeformEffect.h"
 #include "platform/stub/StubNativeWindow.h"
 #include "sdk/gui/CFrame.h"
+#include "support/ScratchFolder.h"
 #include "support/ScriptedHost.h"
 
 namespace editor_test {
@@ -63,6 +65,13 @@ protected:
     /// Host calls of one kind since the start (or the last clearHostCalls).
     size_t countCalls(int32_t opcode) const;
     void clearHostCalls();
+
+    /// The user's folders for this test: presets under data/, settings under config/.
+    std::unique_ptr<testing_host::ScratchFolder> home;
+    std::string dataHome;
+    std::string configHome;
+    /// The default presets folder the editor uses in this test.
+    std::string presetsFolder() const;
 
     testing_host::ScriptedHost host;
     CEdgeformEffect* effect = nullptr;

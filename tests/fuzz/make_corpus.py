@@ -61,6 +61,15 @@ SEEDS = {
     },
 }
 
+# Settings files are plain text, without the control byte.
+SEEDS["settings_text"] = {
+    "written": (b"# Plug-in settings\nOverMode=3\nNo Latency Mode=1\n"
+                b"PresetPath=/home/user/Presets/Drums \\= Bass\\nTwo\n"
+                b"Show Presets Path=0\nBackward Compatibility Mode=1\n"),
+    "escapes": b"\\x23Name\\=odd=\\x00\\t\\r\\\\ caf\xc3\xa9\r\nNumber=-2147483648\n",
+    "damaged": b"OverMode=two\nNo separator\nBroken=\\q\nCut=\\x4\n=empty name\n" + b"Long=" + b"x" * 4097 + b"\n",
+}
+
 root = pathlib.Path(__file__).resolve().parent / "corpus"
 for target, seeds in SEEDS.items():
     folder = root / target

@@ -21,7 +21,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 failures=0
-for target in program_chunk bank_chunk preset_file; do
+for target in program_chunk bank_chunk preset_file settings_text; do
   binary="$build/tests/fuzz/edgeform_fuzz_$target"
   if [ ! -x "$binary" ]; then
     echo "FAIL: $binary not built (cmake --build $build --target edgeform_fuzzers)"
@@ -33,8 +33,11 @@ for target in program_chunk bank_chunk preset_file; do
   cp "$here/corpus/$target/"* "$corpus/"
   echo "== $target: ${seconds}s"
   # The largest valid input is a bank chunk (1248 bytes) after the control byte; a
-  # little more lets the fuzzer try oversized chunks as well.
-  if "$binary" -max_total_time="$seconds" -max_len=2048 -timeout=10 -rss_limit_mb=2048 \
+  # little more lets the fuzzer try oversized chunks as well. A settings line may be
+  # about 17 kB long, so that reader gets room for lines past the limit.
+  max_len=2048
+  [ "$target" = settings_text ] && max_len=40000
+  if "$binary" -max_total_time="$seconds" -max_len="$max_len" -timeout=10 -rss_limit_mb=2048 \
       -print_final_stats=1 -artifact_prefix="$artifacts/$target-" "$corpus" >"$work/$target.log" 2>&1; then
     tail -n 12 "$work/$target.log"
   else

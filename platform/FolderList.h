@@ -1,0 +1,57 @@
+#pragma once
+// Listing and creating folders for the preset bar's folder menus.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+/// One entry of a listed folder. `device` and `inode` identify the file the name leads
+/// to (after following symbolic links), so two names of one folder compare equal.
+struct FolderEntry {
+    std::string name;
+    bool isFolder = false;
+    uint64_t device = 0;
+    uint64_t inode = 0;
+};
+
+/// The listing order: names compared with ASCII letters folded to lower case, and names
+/// that are equal that way by their bytes, so the order is total and repeatable.
+inline bool folderNameBefore(const std::string& a, const std::string& b)
+{
+    const auto folded = [](char c) {
+        return static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    };
+    const size_t common = a.size() < b.size() ? a.size() : b.size();
+    for (size_t i = 0; i < common; ++i) {
+        if (folded(a[i]) != folded(b[i])) {
+            return folded(a[i]) < folded(b[i]);
+        }
+    }
+    if (a.size() != b.size()) {
+        return a.size() < b.size();
+    }
+    return a < b;
+}
+
+/// Lists the folder `path`; false when it cannot be opened (entries then empty). Skips
+/// ".", ".." and hidden entries (leading '.'). Symbolic links are followed for the kind
+/// and the identity (a dangling link is skipped). Names sorted by folderNameBefore. At
+/// most maxEntries entries (after sorting, the first maxEntries). Never changes the
+/// process's current directory. Never throws. [main thread]
+bool listFolder(const std::string& path, std::vector<FolderEntry>& entries, size_t maxEntries);
+
+/// The identity of a folder; false when it does not exist or is not a folder (a
+/// symbolic link to a folder counts as that folder). Never throws. [any thread]
+bool folderIdentity(const std::string& path, uint64_t& device, uint64_t& inode);
+
+/// Creates a folder and its missing parents; true when it exists afterwards. Never
+/// throws. [main thread]
+bool createFolders(const std::string& path);
+
+/// The path separator: '/' on Linux.
+char pathSeparator();
+
+} // namespace platform

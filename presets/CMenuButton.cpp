@@ -1,0 +1,109 @@
+#include "presets/CMenuButton.h"
+
+#include "sdk/gui/AEffGUIEditor.h"
+#include "sdk/gui/CFrame.h"
+
+/// The button's pop-up: an option menu that is never part of the window itself.
+class CMenuButton::CommandMenu : public COptionMenu {
+public:
+    CommandMenu(CMenuButton& owner, const CRect& area) : COptionMenu(area, &owner, kMenuTag), owner(owner) {}
+    void popupClosed() override { owner.valueChanged(nullptr, nullptr); }
+
+private:
+    CMenuButton& owner;
+};
+
+CMenuButton::CMenuButton(const CRect& viewSize, CControlListener* buttonListener, int32_t buttonTag,
+                         CBitmap* buttonImage, const char* buttonLabel, std::vector<std::string> menuItems,
+                         bool compare)
+    : CBarButton(viewSize, buttonListener, buttonTag, buttonImage, buttonLabel),
+      items(std::move(menuItems)),
+      compareKind(compare)
+{
+}
+
+// The frame closes an open pop-up before it destroys its views, so the menu is never
+// shown after its button is gone.
+CMenuButton::~CMenuButton() = default;
+
+CMouseEventResult CMenuButton::onMouseDown(CPoint& where, const int32_t& buttons)
+{
+    if (!mouseEnabled || (buttons & kLButton) == 0 || menuOpen) {
+        return CMouseEventResult::kNotHandled;
+    }
+    setPressed(true);
+    pressPoint = where;
+    if (!compareKind) {
+        openMenu();
+        return CMouseEventResult::kNotHandled;
+    }
+    holding = true;
+    pressTime = frame != nullptr && frame->getEditor() != nullptr ? frame->getEditor()->getTicks() : 0;
+    return CMouseEventResult::kHandled;
+}
+
+CMouseEventResult CMenuButton::onMouseUp(CPoint& /*where*/, const int32_t& /*buttons*/)
+{
+    if (!holding) {
+        return CMouseEventResult::kNotHandled;
+    }
+    // Released before the menu came up: a short click.
+    holding = false;
+    setPressed(false);
+    chosen = 0;
+    notifyListener();
+    return CMouseEventResult::kHandled;
+}
+
+void CMenuButton::onIdle()
+{
+    if (!holding || frame == nullptr || frame->getEditor() == nullptr) {
+        return;
+    }
+    if (frame->getEditor()->getTicks() - pressTime >= kLongPressMs) {
+        holding = false;
+        // The menu takes the rest of the gesture from here.
+        frame->cancelGesture();
+        openMenu();
+    }
+}
+
+void CMenuButton::cancelGesture()
+{
+    if (holding) {
+        holding = false;
+        return;   // the press turns into the menu, or the window closes: no click
+    }
+    CBarButton::cancelGesture();
+}
+
+void CMenuButton::openMenu()
+{
+    if (frame == nullptr) {
+        setPressed(false);
+        return;
+    }
+    menu = std::make_unique<CommandMenu>(*this, size);
+    menu->setColours(menuColours);
+    for (const std::string& item : items) {
+        menu->addEntry(item.c_str());
+    }
+    menu->setFrame(frame);
+    menuOpen = menu->popup(CPoint(pressPoint.x, size.bottom));
+    if (!menuOpen) {
+        setPressed(false);
+    }
+}
+
+void CMenuButton::valueChanged(CDrawContext* /*context*/, CControl* control)
+{
+    // From the menu: a choice (control set) or a close without one.
+    menuOpen = false;
+    setPressed(false);
+    if (control != nullptr && menu != nullptr) {
+        chosen = menu->getLastResult();
+        if (chosen >= 0) {
+            notifyListener();
+        }
+    }
+}

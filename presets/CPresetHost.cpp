@@ -1,0 +1,59 @@
+#include "presets/CPresetHost.h"
+
+#include <cstring>
+#include <vector>
+
+#include "CommonPluginCode/CCorvelAudioEffectX.h"
+#include "CommonPluginCode/EffectProgram.h"
+#include "sdk/gui/CTextEdit.h"
+
+std::string CPresetHost::getProgramName()
+{
+    char name[CCorvelAudioEffectX::kHostTextSize] = {};
+    effect.getProgramName(name);
+    name[sizeof name - 1] = '\0';
+    return name;
+}
+
+void CPresetHost::setProgramName(const std::string& name)
+{
+    // Program names hold 23 bytes: cut at a character boundary.
+    std::string cut = cutAtCharacterBoundary(name, corvel::kProgramNameSize - 1);
+    std::vector<char> buffer(cut.begin(), cut.end());
+    buffer.push_back('\0');
+    effect.setProgramName(buffer.data());
+}
+
+bool CPresetHost::loadPresetFile(const std::string& path, std::string& error)
+{
+    char text[CCorvelAudioEffectX::kErrorTextSize] = {};
+    const bool loaded = effect.loadPresetFile(path.c_str(), text);
+    text[sizeof text - 1] = '\0';
+    error = text;
+    return loaded;
+}
+
+bool CPresetHost::savePresetFile(const std::string& path, std::string& error)
+{
+    char text[CCorvelAudioEffectX::kErrorTextSize] = {};
+    const bool saved = effect.savePresetFile(path.c_str(), text);
+    text[sizeof text - 1] = '\0';
+    error = text;
+    return saved;
+}
+
+void CPresetHost::deletePresetFile(const std::string& path)
+{
+    char text[CCorvelAudioEffectX::kErrorTextSize] = {};
+    effect.deletePresetFile(path.c_str(), text);
+}
+
+bool CPresetHost::swapCompare()
+{
+    return effect.swapCompare();
+}
+
+bool CPresetHost::copyToCompare()
+{
+    return effect.copyToCompare();
+}

@@ -1,0 +1,26 @@
+#pragma once
+// The effect operations the preset bar calls.
+
+#include <string>
+
+class CCorvelAudioEffectX;
+
+/// What the preset bar asks of the effect: its program name, preset files and the two
+/// compare operations. Error texts are the effect's own, "" when it already told the
+/// user. [main thread]
+class CPresetHost {
+public:
+    explicit CPresetHost(CCorvelAudioEffectX& effect) : effect(effect) {}
+    virtual ~CPresetHost() = default;
+
+    virtual std::string getProgramName();
+    virtual void setProgramName(const std::string& name);
+    virtual bool loadPresetFile(const std::string& path, std::string& error);
+    virtual bool savePresetFile(const std::string& path, std::string& error);
+    virtual void deletePresetFile(const std::string& path);
+    virtual bool swapCompare();
+    virtual bool copyToCompare();
+
+private:
+    CCorvelAudioEffectX& effect;
+};

@@ -1,0 +1,148 @@
+// Writes the factory presets: reads the preset table, sets each preset's values on an
+// Edgeform instance as a host would, and saves it with the effect's own preset writer.
+//
+//   edgeform_factory_preset_generator TABLE OUTPUT_FOLDER
+//
+// Writes OUTPUT_FOLDER/<Folder>/<Name>.kpt for every preset, and removes the .kpt files
+// one folder down that the table no longer names. The whole table is checked before
+// anything is written: a table with a problem leaves the output as it was and exits with
+// status 1, naming the line and the problem on standard error.
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <system_error>
+
+#include "effect/CEdgeformEffect.h"
+#include "effect/EdgeformParameters.h"
+#include "presets/factory/CFactoryPresetTable.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+/// Host version this generator reports: the plug-in interface's 2.4.
+constexpr intptr_t kHostVersion = 2400;
+
+/// A host that answers only its version: no automation lanes, no time info, no window.
+intptr_t hostCallback(AEffect* /*effect*/, int32_t opcode, int32_t /*index*/, intptr_t /*value*/, void* /*ptr*/,
+                      float /*opt*/)
+{
+    return opcode == audioMasterVersion ? kHostVersion : 0;
+}
+
+bool fail(const std::string& message)
+{
+    std::fprintf(stderr, "edgeform_factory_preset_generator: %s\n", message.c_str());
+    return false;
+}
+
+/// Writes one preset to `path` through a fresh instance, and checks that the file's
+/// program carries the preset's name and values.
+bool writePreset(const CFactoryPresetTable::Preset& preset, const fs::path& path)
+{
+    CEdgeformEffect effect(&hostCallback);
+    AEffect* record = effect.getAeffect();
+    record->dispatcher(record, effOpen, 0, 0, nullptr, 0.0f);
+    for (int32_t p = 0; p < edgeform::kEdgeformParameterCount; ++p)
+        effect.setParameterAutomated(p, preset.values[static_cast<std::size_t>(p)]);
+
+    char error[CCorvelAudioEffectX::kErrorTextSize] = {};
+    if (!effect.savePresetFile(path.string().c_str(), error))
+        return fail(path.string() + ": " + error);
+
+    // Read the file back into another instance: what a user's Load gives.
+    CEdgeformEffect check(&hostCallback);
+    AEffect* checkRecord = check.getAeffect();
+    checkRecord->dispatcher(checkRecord, effOpen, 0, 0, nullptr, 0.0f);
+    if (!check.loadPresetFile(path.string().c_str(), error))
+        return fail(path.string() + ": does not load back: " + error);
+    char programName[corvel::kProgramNameSize + 1] = {};
+    check.getProgramName(programName);
+    if (preset.name != programName)
+        return fail(path.string() + ": the program is named \"" + programName + "\", not \"" + preset.name + "\"");
+    for (int32_t p = 0; p < edgeform::kEdgeformParameterCount; ++p) {
+        if (check.getParameter(p) != preset.values[static_cast<std::size_t>(p)]) {
+            return fail(path.string() + ": " + edgeform::kEdgeformParameters[p].name + " does not load back as \"" +
+                        preset.valueTexts[static_cast<std::size_t>(p)] + "\"");
+        }
+    }
+    return true;
+}
+
+/// Removes the .kpt files in the folders of `output` that `written` does not hold, and a
+/// folder left empty by that, so that a renamed or dropped preset does not linger in the
+/// build and get installed. Only preset files one folder down are touched.
+bool removeStalePresets(const fs::path& output, const std::set<fs::path>& written)
+{
+    std::error_code listed;
+    for (const fs::directory_entry& folder : fs::directory_iterator(output, listed)) {
+        std::error_code ignored;
+        if (!folder.is_directory(ignored))
+            continue;
+        bool removed = false;
+        std::error_code listedFolder;
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder.path(), listedFolder)) {
+            const fs::path& file = entry.path();
+            if (file.extension() != ".kpt" || written.count(file) != 0)
+                continue;
+            std::error_code removal;
+            if (!fs::remove(file, removal))
+                return fail(file.string() + ": cannot remove: " + removal.message());
+            removed = true;
+        }
+        if (listedFolder)
+            return fail(folder.path().string() + ": cannot list: " + listedFolder.message());
+        if (removed && fs::is_empty(folder.path(), ignored))
+            fs::remove(folder.path(), ignored);
+    }
+    if (listed)
+        return fail(output.string() + ": cannot list: " + listed.message());
+    return true;
+}
+
+bool run(const std::string& tablePath, const fs::path& output)
+{
+    std::ifstream stream(tablePath);
+    if (!stream)
+        return fail(tablePath + ": cannot open");
+    CFactoryPresetTable table;
+    std::string error;
+    if (!table.read(stream, tablePath, error))
+        return fail(error);
+
+    std::set<fs::path> written;
+    for (const CFactoryPresetTable::Preset& preset : table.presets()) {
+        const fs::path folder = output / preset.folder;
+        std::error_code created;
+        fs::create_directories(folder, created);
+        if (created)
+            return fail(folder.string() + ": cannot create: " + created.message());
+        const fs::path path = folder / (preset.name + ".kpt");
+        if (!writePreset(preset, path))
+            return false;
+        written.insert(path);
+    }
+    return removeStalePresets(output, written);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3 || argv[1][0] == '\0' || argv[2][0] == '\0') {
+        std::fprintf(stderr, "usage: edgeform_factory_preset_generator TABLE OUTPUT_FOLDER\n");
+        return 2;
+    }
+    try {
+        return run(argv[1], argv[2]) ? 0 : 1;
+    } catch (const std::exception& exception) {
+        fail(exception.what());
+    }
+    return 1;
+}

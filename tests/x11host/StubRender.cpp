@@ -1,0 +1,46 @@
+#include "StubRender.h"
+
+#include "editor/CEdgeformEditor.h"
+#include "effect/CEdgeformEffect.h"
+#include "platform/stub/StubClock.h"
+#include "platform/stub/StubNativeWindow.h"
+
+namespace x11host_test {
+
+std::vector<uint32_t> renderOnStub(audioMasterCallback host, const ParameterValues& values)
+{
+    // Any time will do: without audio the meters read their resting values.
+    platform::stubSetTickCount(100000);
+    platform::stubFailWindows(platform::WindowStatus::kOk);
+    auto* effect = new CEdgeformEffect(host);
+    new CEdgeformEditor(effect);  // registers itself with the effect, which owns it
+    AEffect* record = effect->getAeffect();
+    const auto dispatch = [record](int32_t opcode, intptr_t value = 0, void* ptr = nullptr, float opt = 0.0f) {
+        return record->dispatcher(record, opcode, 0, value, ptr, opt);
+    };
+    dispatch(effOpen);
+    dispatch(effSetSampleRate, 0, nullptr, 48000.0f);
+    dispatch(effSetBlockSize, 512);
+    dispatch(effMainsChanged, 1);
+    for (size_t i = 0; i < values.size(); ++i) {
+        record->setParameter(record, static_cast<int32_t>(i), values[i]);
+    }
+
+    std::vector<uint32_t> pixels;
+    // The stub backend only records the parent handle.
+    if (dispatch(effEditOpen, 0, reinterpret_cast<void*>(uintptr_t{0x5eed})) != 0) {
+        dispatch(effEditIdle);
+        if (const platform::StubWindow* window = platform::stubCurrentWindow()) {
+            pixels = window->windowPixels();
+            for (uint32_t& pixel : pixels) {
+                pixel &= 0xffffffu;
+            }
+        }
+        dispatch(effEditClose);
+    }
+    dispatch(effMainsChanged, 0);
+    dispatch(effClose);  // destroys the effect and its editor
+    return pixels;
+}
+
+}  // namespace x11host_test

@@ -1,0 +1,492 @@
+// The built module's editor on a private virtual X server. The test plays the host: it
+// makes the parent window with its own xcb connection, loads Edgeform.so through its entry
+// point, drives the controls with XTEST input as a user would, and reads the window back
+// to compare it with the stub backend's render of the same values.
+
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+#include <fontconfig/fontconfig.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "StubRender.h"
+#include "XcbHost.h"
+#include "editor/CEdgeformEditor.h"
+#include "effect/EdgeformParameters.h"
+#include "integration/LoadedModule.h"
+#include "support/ScriptedHost.h"
+#include "support/XvfbServer.h"
+
+namespace x11host_test {
+namespace {
+
+namespace layout = edgeform::layout;
+using edgeform::kDeadBand;
+using edgeform::kGain;
+using edgeform::kIn;
+using edgeform::kThreshold;
+using testing_host::EditCall;
+using testing_host::ScriptedHost;
+
+// The host's window on the root (no window manager moves it), larger than the editor.
+constexpr int kParentX = 40;
+constexpr int kParentY = 30;
+constexpr int kParentWidth = 480;
+constexpr int kParentHeight = 400;
+
+// Keysyms typed into a read-out (X11/keysymdef.h).
+constexpr xcb_keysym_t kKeysymMinus = 0x2d;
+constexpr xcb_keysym_t kKeysymOne = 0x31;
+constexpr xcb_keysym_t kKeysymTwo = 0x32;
+constexpr xcb_keysym_t kKeysymReturn = 0xff0d;
+
+// The editor's requests travel on its own connection and its events reach it only when
+// it idles: every wait pumps idle with a short pause, up to this long.
+constexpr auto kTimeout = std::chrono::seconds(5);
+constexpr auto kPause = std::chrono::milliseconds(2);
+
+bool eventually(const std::function<bool()>& condition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + kTimeout;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(kPause);
+    }
+    return true;
+}
+
+size_t openDescriptors()
+{
+    const std::filesystem::directory_iterator entries("/proc/self/fd");
+    return static_cast<size_t>(std::distance(begin(entries), end(entries)));
+}
+
+// How two window images differ, for a failure message: the count and the box around them.
+struct PixelDifference {
+    size_t count = 0;
+    int left = 0;
+    int top = 0;
+    int right = -1;
+    int bottom = -1;
+    std::string sample;
+
+    std::string describe() const
+    {
+        std::ostringstream text;
+        text << count << " pixels differ, within " << left << "," << top << " .. " << right << "," << bottom << sample;
+        return text.str();
+    }
+};
+
+PixelDifference compare(const std::vector<uint32_t>& shown, const std::vector<uint32_t>& expected, int width)
+{
+    PixelDifference difference;
+    if (shown.size() != expected.size()) {
+        difference.count = expected.size();
+        difference.sample = ": the window could not be read";
+        return difference;
+    }
+    difference.left = width;
+    difference.top = static_cast<int>(expected.size()) / width;
+    for (size_t i = 0; i < expected.size(); ++i) {
+        if (shown[i] == expected[i]) {
+            continue;
+        }
+        const int x = static_cast<int>(i) % width;
+        const int y = static_cast<int>(i) / width;
+        difference.left = std::min(difference.left, x);
+        difference.top = std::min(difference.top, y);
+        difference.right = std::max(difference.right, x);
+        difference.bottom = std::max(difference.bottom, y);
+        if (difference.count++ < 4) {
+            std::ostringstream text;
+            text << "; " << x << "," << y << " shows " << std::hex << shown[i] << " not " << expected[i];
+            difference.sample += text.str();
+        }
+    }
+    return difference;
+}
+
+ParameterValues defaultValues()
+{
+    ParameterValues values{};
+    for (size_t i = 0; i < values.size(); ++i) {
+        values[i] = edgeform::kEdgeformParameters[i].defaultValue;
+    }
+    return values;
+}
+
+// The editors here and in the module draw text through the one cairo and fontconfig of
+// the process, whose caches live as long as it does; they are released after the last
+// test so that the leak checker reports only what the editors themselves left behind.
+class FontCacheRelease : public testing::Environment {
+public:
+    void TearDown() override
+    {
+        cairo_debug_reset_static_data();
+        FcFini();
+    }
+};
+
+[[maybe_unused]] testing::Environment* const fontCacheRelease =
+    testing::AddGlobalTestEnvironment(new FontCacheRelease);
+
+class X11Host : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        server = new testing_host::XvfbServer;
+        if (const char* previous = std::getenv("DISPLAY")) {
+            previousDisplay = previous;
+        }
+        // The module opens its own connection to whatever DISPLAY names.
+        if (server->running()) {
+            setenv("DISPLAY", server->display().c_str(), 1);
+        }
+        module = new testing_host::LoadedModule(EDGEFORM_MODULE_PATH);
+    }
+
+    static void TearDownTestSuite()
+    {
+        delete module;
+        module = nullptr;
+        delete server;
+        server = nullptr;
+        if (previousDisplay) {
+            setenv("DISPLAY", previousDisplay->c_str(), 1);
+        } else {
+            unsetenv("DISPLAY");
+        }
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(server->running()) << "the display tests need a virtual X server: " << server->error();
+        xhost = std::make_unique<XcbHost>(server->display());
+        ASSERT_TRUE(xhost->ok()) << "cannot use " << server->display() << " with the XTEST extension";
+        parent = xhost->createWindow(kParentX, kParentY, kParentWidth, kParentHeight);
+        effect = module->create(&ScriptedHost::callback);
+        ASSERT_NE(effect, nullptr);
+        dispatch(effOpen);
+        dispatch(effSetSampleRate, 0, 0, nullptr, 48000.0f);
+        dispatch(effSetBlockSize, 0, 512);
+        dispatch(effMainsChanged, 0, 1);
+        // Opening applies the first program, which the host hears about: not an edit.
+        host.editCalls.clear();
+    }
+
+    void TearDown() override
+    {
+        if (effect != nullptr) {
+            if (editorOpen) {
+                dispatch(effEditClose);
+            }
+            dispatch(effMainsChanged, 0, 0);
+            dispatch(effClose);
+            effect = nullptr;
+        }
+        if (xhost) {
+            EXPECT_EQ(xhost->takeErrors(), 0) << "X errors on the host's connection";
+        }
+    }
+
+    intptr_t dispatch(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr, float opt = 0.0f)
+    {
+        return effect->dispatcher(effect, opcode, index, value, ptr, opt);
+    }
+
+    float parameter(int32_t index) { return effect->getParameter(effect, index); }
+
+    std::string parameterDisplay(int32_t index)
+    {
+        char text[64] = {};
+        dispatch(effGetParamDisplay, index, 0, text);
+        return text;
+    }
+
+    void idle() { dispatch(effEditIdle); }
+
+    /// Idles until `condition` holds, or the timeout passes.
+    bool idleUntil(const std::function<bool()>& condition)
+    {
+        return eventually([&] {
+            idle();
+            return condition();
+        });
+    }
+
+    /// Opens the editor in `window` as a host does and answers the child window it made
+    /// there (XCB_NONE when it did not open).
+    xcb_window_t openEditor(xcb_window_t window)
+    {
+        if (dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(uintptr_t{window})) != 1) {
+            return XCB_NONE;
+        }
+        editorOpen = true;
+        const std::vector<xcb_window_t> children = xhost->children(window);
+        return children.empty() ? XCB_NONE : children.back();
+    }
+
+    void closeEditor()
+    {
+        dispatch(effEditClose);
+        editorOpen = false;
+    }
+
+    /// Idles until the child window shows `expected`, and answers how it differs at the
+    /// end of the wait.
+    PixelDifference waitForPixels(xcb_window_t child, const std::vector<uint32_t>& expected)
+    {
+        PixelDifference difference;
+        idleUntil([&] {
+            difference = compare(xhost->readPixels(child, layout::kWindowWidth, layout::kWindowHeight), expected,
+                                 layout::kWindowWidth);
+            return difference.count == 0;
+        });
+        return difference;
+    }
+
+    // Pointer input at a point of the editor window (it sits at 0, 0 in the parent).
+    void pointAt(int x, int y) { xhost->moveTo(kParentX + x, kParentY + y); }
+    void clickAt(int x, int y)
+    {
+        pointAt(x, y);
+        xhost->button(true, 1);
+        xhost->button(false, 1);
+    }
+
+    void typeKey(xcb_keysym_t keysym)
+    {
+        const xcb_keycode_t keycode = xhost->keycodeOf(keysym);
+        ASSERT_NE(keycode, 0) << "no key for keysym " << std::hex << keysym;
+        xhost->key(true, keycode);
+        xhost->key(false, keycode);
+    }
+
+    bool sawCall(int32_t opcode, int32_t index) const
+    {
+        for (const EditCall& call : host.editCalls) {
+            if (call.opcode == opcode && call.index == index) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    /// The host saw one edit of `index`: begin, at least one automate, end, in that order,
+    /// and nothing about any other parameter.
+    void expectOneEdit(int32_t index)
+    {
+        ASSERT_GE(host.editCalls.size(), 3u);
+        EXPECT_EQ(host.editCalls.front().opcode, audioMasterBeginEdit);
+        EXPECT_EQ(host.editCalls.back().opcode, audioMasterEndEdit);
+        for (size_t i = 0; i < host.editCalls.size(); ++i) {
+            const EditCall& call = host.editCalls[i];
+            EXPECT_EQ(call.index, index) << "call " << i;
+            if (i > 0 && i + 1 < host.editCalls.size()) {
+                EXPECT_EQ(call.opcode, audioMasterAutomate) << "call " << i;
+            }
+        }
+    }
+
+    static testing_host::XvfbServer* server;
+    static testing_host::LoadedModule* module;
+    static std::optional<std::string> previousDisplay;
+
+    ScriptedHost host;
+    std::unique_ptr<XcbHost> xhost;
+    xcb_window_t parent = XCB_NONE;
+    AEffect* effect = nullptr;
+    bool editorOpen = false;
+};
+
+testing_host::XvfbServer* X11Host::server = nullptr;
+testing_host::LoadedModule* X11Host::module = nullptr;
+std::optional<std::string> X11Host::previousDisplay;
+
+TEST_F(X11Host, TheEditorOpensAsAShownChildOfTheHostsWindowAndLeavesNoneBehind)
+{
+    EXPECT_NE(effect->flags & effFlagsHasEditor, 0);
+    ERect* rect = nullptr;
+    ASSERT_EQ(dispatch(effEditGetRect, 0, 0, &rect), 1);
+    ASSERT_NE(rect, nullptr);
+    EXPECT_EQ(rect->right - rect->left, layout::kWindowWidth);
+    EXPECT_EQ(rect->bottom - rect->top, layout::kWindowHeight);
+
+    const xcb_window_t child = openEditor(parent);
+    ASSERT_NE(child, static_cast<xcb_window_t>(XCB_NONE));
+    EXPECT_EQ(xhost->children(parent).size(), 1u);
+    WindowGeometry geometry;
+    ASSERT_TRUE(xhost->geometry(child, geometry));
+    EXPECT_EQ(geometry.x, 0);
+    EXPECT_EQ(geometry.y, 0);
+    EXPECT_EQ(geometry.width, layout::kWindowWidth);
+    EXPECT_EQ(geometry.height, layout::kWindowHeight);
+    EXPECT_TRUE(geometry.viewable);
+
+    closeEditor();
+    EXPECT_TRUE(eventually([&] { return xhost->children(parent).empty(); }));
+}
+
+TEST_F(X11Host, DraggingTheGainHandleUpRaisesGainInsideOneEdit)
+{
+    ASSERT_NE(openEditor(parent), static_cast<xcb_window_t>(XCB_NONE));
+    idle();
+    const float start = parameter(kGain);
+    ASSERT_FLOAT_EQ(start, 0.5f);
+    // Grabbed at the handle's centre; the handle travels the slider's height less its own.
+    const CRect slider = layout::kSliders[0];
+    const int travel = slider.height() - layout::kHandleHeight;
+    const int handleTop = slider.top + static_cast<int>((1.0f - start) * static_cast<float>(travel));
+    const int x = (slider.left + slider.right) / 2;
+    const int y = handleTop + layout::kHandleHeight / 2;
+    pointAt(x, y);
+    xhost->button(true, 1);
+    ASSERT_TRUE(idleUntil([&] { return sawCall(audioMasterBeginEdit, kGain); }));
+    constexpr int kRise = 30;
+    for (int step = 1; step <= 3; ++step) {
+        pointAt(x, y - step * kRise / 3);
+        ASSERT_TRUE(idleUntil([&] {
+            return parameter(kGain) >= start + static_cast<float>(step * kRise / 3 - 1) / static_cast<float>(travel);
+        })) << "step " << step << ": Gain is " << parameter(kGain);
+    }
+    xhost->button(false, 1);
+    ASSERT_TRUE(idleUntil([&] { return sawCall(audioMasterEndEdit, kGain); }));
+
+    EXPECT_NEAR(parameter(kGain), start + static_cast<float>(kRise) / static_cast<float>(travel),
+                1.0f / static_cast<float>(travel));
+    expectOneEdit(kGain);
+}
+
+TEST_F(X11Host, TheInSwitchTurnsOffWhenTheClickIsReleased)
+{
+    ASSERT_NE(openEditor(parent), static_cast<xcb_window_t>(XCB_NONE));
+    idle();
+    ASSERT_FLOAT_EQ(parameter(kIn), 1.0f);
+    const CRect& button = layout::kInSwitch;
+    pointAt((button.left + button.right) / 2, (button.top + button.bottom) / 2);
+    xhost->button(true, 1);
+    ASSERT_TRUE(idleUntil([&] { return sawCall(audioMasterBeginEdit, kIn); }));
+    EXPECT_FLOAT_EQ(parameter(kIn), 1.0f) << "still on while the button is held";
+    xhost->button(false, 1);
+    ASSERT_TRUE(idleUntil([&] { return parameter(kIn) == 0.0f && sawCall(audioMasterEndEdit, kIn); }));
+    EXPECT_EQ(parameterDisplay(kIn), "Out");
+    expectOneEdit(kIn);
+}
+
+TEST_F(X11Host, DecibelsTypedIntoTheThresholdReadoutSetThreshold)
+{
+    const xcb_window_t child = openEditor(parent);
+    ASSERT_NE(child, static_cast<xcb_window_t>(XCB_NONE));
+    idle();
+    const CRect& readout = layout::kKnobReadouts[0];
+    clickAt((readout.left + readout.right) / 2, (readout.top + readout.bottom) / 2);
+    // The editor asks for the keyboard when text entry starts; the keys go where it is.
+    ASSERT_TRUE(idleUntil([&] { return xhost->focus() == child; })) << "focus is on " << xhost->focus();
+    for (xcb_keysym_t keysym : {kKeysymMinus, kKeysymOne, kKeysymTwo, kKeysymReturn}) {
+        typeKey(keysym);
+    }
+    ASSERT_TRUE(idleUntil([&] { return sawCall(audioMasterAutomate, kThreshold); }));
+    EXPECT_NEAR(parameter(kThreshold), (-12.0f + 80.0f) / 80.0f, 1e-5f);
+    EXPECT_EQ(parameterDisplay(kThreshold), "-12.0");
+}
+
+TEST_F(X11Host, AWheelStepUpTurnsTheDeadBandKnobByAFiftieth)
+{
+    ASSERT_NE(openEditor(parent), static_cast<xcb_window_t>(XCB_NONE));
+    idle();
+    const float start = parameter(kDeadBand);
+    const CRect& knob = layout::kKnobs[1];
+    pointAt((knob.left + knob.right) / 2, (knob.top + knob.bottom) / 2);
+    xhost->button(true, 4);
+    xhost->button(false, 4);
+    ASSERT_TRUE(idleUntil([&] { return parameter(kDeadBand) != start; }));
+    EXPECT_NEAR(parameter(kDeadBand), start + 0.02f, 1e-6f);
+}
+
+TEST_F(X11Host, TheWindowShowsTheSamePixelsAsTheStubRenderBeforeAndAfterHostChanges)
+{
+    const ParameterValues beforeOpening{0.0f, 0.8f, 0.3f, 0.6f, 0.1f, 0.9f, 0.25f, 0.7f, 0.4f};
+    const ParameterValues whileOpen{1.0f, 0.2f, 0.65f, 0.1f, 0.75f, 0.3f, 0.8f, 0.15f, 0.95f};
+    const std::vector<uint32_t> expectedBefore = renderOnStub(&ScriptedHost::callback, beforeOpening);
+    const std::vector<uint32_t> expectedWhileOpen = renderOnStub(&ScriptedHost::callback, whileOpen);
+    ASSERT_EQ(expectedBefore.size(), size_t{layout::kWindowWidth} * layout::kWindowHeight);
+    ASSERT_NE(expectedBefore, expectedWhileOpen);
+
+    for (size_t i = 0; i < beforeOpening.size(); ++i) {
+        effect->setParameter(effect, static_cast<int32_t>(i), beforeOpening[i]);
+    }
+    const xcb_window_t child = openEditor(parent);
+    ASSERT_NE(child, static_cast<xcb_window_t>(XCB_NONE));
+    const PixelDifference opened = waitForPixels(child, expectedBefore);
+    EXPECT_EQ(opened.count, 0u) << "values set before opening: " << opened.describe();
+
+    for (size_t i = 0; i < whileOpen.size(); ++i) {
+        effect->setParameter(effect, static_cast<int32_t>(i), whileOpen[i]);
+    }
+    const PixelDifference changed = waitForPixels(child, expectedWhileOpen);
+    EXPECT_EQ(changed.count, 0u) << "values changed while open: " << changed.describe();
+}
+
+TEST_F(X11Host, AHundredOpenAndCloseCyclesLeaveNoWindowAndNoConnection)
+{
+    const size_t descriptors = openDescriptors();
+    for (int cycle = 0; cycle < 100; ++cycle) {
+        ASSERT_NE(openEditor(parent), static_cast<xcb_window_t>(XCB_NONE)) << "cycle " << cycle;
+        idle();
+        idle();
+        closeEditor();
+    }
+    EXPECT_TRUE(eventually([&] { return xhost->children(parent).empty(); }))
+        << xhost->children(parent).size() << " windows left in the parent";
+    EXPECT_EQ(openDescriptors(), descriptors) << "descriptors left open";
+
+    // And the window still works after all that.
+    const xcb_window_t child = openEditor(parent);
+    ASSERT_NE(child, static_cast<xcb_window_t>(XCB_NONE));
+    const PixelDifference difference =
+        waitForPixels(child, renderOnStub(&ScriptedHost::callback, defaultValues()));
+    EXPECT_EQ(difference.count, 0u) << difference.describe();
+}
+
+TEST_F(X11Host, AParentDestroyedUnderTheOpenEditorIsSurvived)
+{
+    // Hosts differ: some idle the editor once more before closing it, some do not.
+    for (const bool idleAfterDestroy : {true, false}) {
+        SCOPED_TRACE(idleAfterDestroy ? "idled after the destruction" : "closed at once");
+        const xcb_window_t doomed = xhost->createWindow(kParentX, kParentY, kParentWidth, kParentHeight);
+        ASSERT_NE(openEditor(doomed), static_cast<xcb_window_t>(XCB_NONE));
+        idle();
+        xhost->destroyWindow(doomed);
+        if (idleAfterDestroy) {
+            // Long enough for the destruction to reach the editor's connection.
+            for (int i = 0; i < 50; ++i) {
+                idle();
+                std::this_thread::sleep_for(kPause);
+            }
+        }
+        closeEditor();
+    }
+
+    const xcb_window_t child = openEditor(parent);
+    ASSERT_NE(child, static_cast<xcb_window_t>(XCB_NONE));
+    const PixelDifference difference =
+        waitForPixels(child, renderOnStub(&ScriptedHost::callback, defaultValues()));
+    EXPECT_EQ(difference.count, 0u) << "the window opened afterwards: " << difference.describe();
+}
+
+}  // namespace
+}  // namespace x11host_test
