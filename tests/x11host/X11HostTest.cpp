@@ -120,6 +120,19 @@ PixelDifference compare(const std::vector<uint32_t>& shown, const std::vector<ui
     return difference;
 }
 
+// Keeps an image in the build folder, for a look by eye at a failure.
+void writePng(const std::string& name, const std::vector<uint32_t>& pixels)
+{
+    if (pixels.size() != size_t{layout::kWindowWidth} * layout::kWindowHeight) {
+        return;
+    }
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(pixels.data())), CAIRO_FORMAT_RGB24,
+        layout::kWindowWidth, layout::kWindowHeight, layout::kWindowWidth * 4);
+    cairo_surface_write_to_png(surface, (std::string(EDGEFORM_X11HOST_OUTPUT_DIR) + "/" + name + ".png").c_str());
+    cairo_surface_destroy(surface);
+}
+
 ParameterValues defaultValues()
 {
     ParameterValues values{};
@@ -251,11 +264,18 @@ protected:
     PixelDifference waitForPixels(xcb_window_t child, const std::vector<uint32_t>& expected)
     {
         PixelDifference difference;
-        idleUntil([&] {
-            difference = compare(xhost->readPixels(child, layout::kWindowWidth, layout::kWindowHeight), expected,
-                                 layout::kWindowWidth);
+        std::vector<uint32_t> shown;
+        const bool same = idleUntil([&] {
+            shown = xhost->readPixels(child, layout::kWindowWidth, layout::kWindowHeight);
+            difference = compare(shown, expected, layout::kWindowWidth);
             return difference.count == 0;
         });
+        if (!same) {
+            const std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+            writePng(name + "-shown", shown);
+            writePng(name + "-expected", expected);
+            difference.sample += " (images " + name + "-shown.png and -expected.png in the build folder)";
+        }
         return difference;
     }
 
