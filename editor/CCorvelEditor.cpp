@@ -82,10 +82,15 @@ void CCorvelEditor::closePresetControls()
     state.slotBClean = cleanB ? 1 : 0;
     state.activeSlot = slot;
     const std::string name = presetBar->displayName(false, false);
+    // Without any preset the bar only shows a placeholder: the program keeps its own name
+    // rather than being renamed "No Presets".
+    const bool namesAPreset = presetBar->getTree() != nullptr;
     presetBarLink = nullptr;
     if (corvelEffect != nullptr) {
         corvelEffect->setCompareState(state);
-        presetHost->setProgramName(name);
+        if (namesAPreset) {
+            presetHost->setProgramName(name);
+        }
     }
     presetBar.reset();
 }

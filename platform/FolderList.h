@@ -21,9 +21,7 @@ struct FolderEntry {
 /// that are equal that way by their bytes, so the order is total and repeatable.
 inline bool folderNameBefore(const std::string& a, const std::string& b)
 {
-    const auto folded = [](char c) {
-        return static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    };
+    const auto folded = [](char c) { return static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); };
     const size_t common = a.size() < b.size() ? a.size() : b.size();
     for (size_t i = 0; i < common; ++i) {
         if (folded(a[i]) != folded(b[i])) {

@@ -14,7 +14,10 @@ constexpr const char* kBackwardCompatibilityMode = "Backward Compatibility Mode"
 
 constexpr const char* kHoldModeNames[] = {nullptr, "Hold 2 Seconds", "Hold 5 Seconds", "Disable Over"};
 
-int32_t asSwitch(int32_t value) { return value != 0 ? 1 : 0; }
+int32_t asSwitch(int32_t value)
+{
+    return value != 0 ? 1 : 0;
+}
 
 // A switch keeps its current value when the stored one is missing or bad.
 void readSwitch(const platform::SettingsStorage& storage, const char* name, int32_t& setting)
@@ -39,7 +42,10 @@ CSettingsStore::CSettingsStore(const std::string& settingsName) : settingsName_(
 
 CSettingsStore::~CSettingsStore() = default;
 
-const char* CSettingsStore::defaultHoldModeName() const { return "Hold Indefinitely"; }
+const char* CSettingsStore::defaultHoldModeName() const
+{
+    return "Hold Indefinitely";
+}
 
 const char* CSettingsStore::holdModeName(int32_t mode) const
 {

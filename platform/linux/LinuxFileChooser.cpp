@@ -24,7 +24,10 @@ bool isSet(const char* name)
     return value != nullptr && value[0] != '\0';
 }
 
-bool hasDesktop() { return isSet("DISPLAY") || isSet("WAYLAND_DISPLAY"); }
+bool hasDesktop()
+{
+    return isSet("DISPLAY") || isSet("WAYLAND_DISPLAY");
+}
 
 // The folder to open in: the request's when absolute, else the home folder, else the root.
 std::string startFolder(const ChooserRequest& request)

@@ -37,7 +37,10 @@ private:
     DIR* stream_;
 };
 
-bool entryBefore(const FolderEntry& a, const FolderEntry& b) { return folderNameBefore(a.name, b.name); }
+bool entryBefore(const FolderEntry& a, const FolderEntry& b)
+{
+    return folderNameBefore(a.name, b.name);
+}
 
 // Keeps only the first `maxEntries` in listing order. Called whenever the list has grown
 // to twice that, so a huge folder never holds more than 2 * maxEntries names at once.
@@ -135,6 +138,9 @@ bool createFolders(const std::string& path)
     }
 }
 
-char pathSeparator() { return '/'; }
+char pathSeparator()
+{
+    return '/';
+}
 
 } // namespace platform

@@ -158,10 +158,7 @@ public:
 
     void writeInt(const std::string& name, int32_t value) override { give(name, std::to_string(value)); }
 
-    void writeString(const std::string& name, const std::string& value) override
-    {
-        give(name, keptSettingText(value));
-    }
+    void writeString(const std::string& name, const std::string& value) override { give(name, keptSettingText(value)); }
 
     bool save() override
     {

@@ -16,7 +16,10 @@ constexpr const char* kPresetsBelowData = "/Tamrel/Corvel Plugins/Presets/Native
 constexpr const char* kSettingsBelowConfig = "/Kelt Plugins/";
 constexpr const char* kSettingsExtension = ".conf";
 
-bool isAbsolute(const char* path) { return path != nullptr && path[0] == '/'; }
+bool isAbsolute(const char* path)
+{
+    return path != nullptr && path[0] == '/';
+}
 
 // Drops trailing separators so that joining never doubles one ("/" becomes "", which
 // joining turns back into "/...").
@@ -70,7 +73,7 @@ std::string defaultPresetsFolder(const std::string& productName)
 {
     std::string base;
     return findBaseFolder("XDG_DATA_HOME", "/.local/share", base) ? base + kPresetsBelowData + productName
-                                                                   : std::string();
+                                                                  : std::string();
 }
 
 std::string settingsFilePath(const std::string& settingsName)

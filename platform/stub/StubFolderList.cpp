@@ -100,6 +100,9 @@ bool createFolders(const std::string& path)
     }
 }
 
-char pathSeparator() { return '/'; }
+char pathSeparator()
+{
+    return '/';
+}
 
 } // namespace platform

@@ -1,7 +1,7 @@
 // Per-user folders for tests: set by the test, never the real user's folders.
 
-#include "platform/UserFolders.h"
 #include "platform/stub/StubUserFolders.h"
+#include "platform/UserFolders.h"
 
 #include <filesystem>
 #include <mutex>

@@ -238,6 +238,17 @@ TEST_F(PresetBar, ClosingWithNothingSelectedNamesTheProgramDefault)
     EXPECT_STREQ(name, "Default");
 }
 
+TEST_F(PresetBar, ClosingWithoutAnyPresetKeepsTheProgramsName)
+{
+    openWith();
+    closeWindow();
+    ASSERT_TRUE(openWindow());
+    closeWindow();
+    char name[kVstMaxProgNameLen + 1] = {};
+    dispatch(effGetProgramName, 0, 0, name);
+    EXPECT_STREQ(name, "Default 1");
+}
+
 TEST_F(PresetBar, SaveAsNewAddsTheExtensionOnceAndShowsTheBareName)
 {
     fs::create_directories(fs::path(folder) / "Drums");

@@ -66,9 +66,9 @@ TEST_F(CSettingsStoreTest, ReadsInItsOrderAndWritesInItsOrder)
     EditorSettings settings;
     CSettingsStore store(kName);
     store.read(settings);
-    EXPECT_EQ(platform::stubSettingsReads(), (std::vector<std::string>{"OverMode", "No Latency Mode",
-                                                                       "Show Presets Path",
-                                                                       "Backward Compatibility Mode", "PresetPath"}));
+    EXPECT_EQ(platform::stubSettingsReads(),
+              (std::vector<std::string>{"OverMode", "No Latency Mode", "Show Presets Path",
+                                        "Backward Compatibility Mode", "PresetPath"}));
 
     ASSERT_TRUE(store.write(changed()));
 
@@ -128,7 +128,10 @@ TEST_F(CSettingsStoreTest, StoredValuesAreTakenAsTheSwitchesAndModesAllow)
          })},
         {"OverMode 3 is kept", {{"OverMode", "3"}}, with([](EditorSettings& s) { s.overMode = 3; })},
         {"bad values keep the current ones",
-         {{"OverMode", "two"}, {"No Latency Mode", ""}, {"Show Presets Path", "0x1"}, {"Backward Compatibility Mode", "1.0"}},
+         {{"OverMode", "two"},
+          {"No Latency Mode", ""},
+          {"Show Presets Path", "0x1"},
+          {"Backward Compatibility Mode", "1.0"}},
          current},
         {"nothing stored keeps everything", {}, current},
         {"a path is any text", {{"PresetPath", "3"}}, with([](EditorSettings& s) { s.presetPath = "3"; })},

@@ -7,13 +7,14 @@
 
 namespace x11host_test {
 
-std::vector<uint32_t> renderOnStub(audioMasterCallback host, const ParameterValues& values)
+std::vector<uint32_t> renderOnStub(audioMasterCallback host, const ParameterValues& values,
+                                   const std::string& programName)
 {
     // Any time will do: without audio the meters read their resting values.
     platform::stubSetTickCount(100000);
     platform::stubFailWindows(platform::WindowStatus::kOk);
     auto* effect = new CEdgeformEffect(host);
-    new CEdgeformEditor(effect);  // registers itself with the effect, which owns it
+    new CEdgeformEditor(effect); // registers itself with the effect, which owns it
     AEffect* record = effect->getAeffect();
     const auto dispatch = [record](int32_t opcode, intptr_t value = 0, void* ptr = nullptr, float opt = 0.0f) {
         return record->dispatcher(record, opcode, 0, value, ptr, opt);
@@ -25,6 +26,9 @@ std::vector<uint32_t> renderOnStub(audioMasterCallback host, const ParameterValu
     for (size_t i = 0; i < values.size(); ++i) {
         record->setParameter(record, static_cast<int32_t>(i), values[i]);
     }
+    // The preset bar shows the program's name.
+    std::string name = programName;
+    dispatch(effSetProgramName, 0, name.data());
 
     std::vector<uint32_t> pixels;
     // The stub backend only records the parent handle.
@@ -39,8 +43,8 @@ std::vector<uint32_t> renderOnStub(audioMasterCallback host, const ParameterValu
         dispatch(effEditClose);
     }
     dispatch(effMainsChanged, 0);
-    dispatch(effClose);  // destroys the effect and its editor
+    dispatch(effClose); // destroys the effect and its editor
     return pixels;
 }
 
-}  // namespace x11host_test
+} // namespace x11host_test

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "effect/EdgeformParameters.h"
@@ -15,9 +16,11 @@ namespace x11host_test {
 using ParameterValues = std::array<float, edgeform::kEdgeformParameterCount>;
 
 /// Makes a stereo effect with its editor in this process (host callback `host`), resumes
-/// it at 48 kHz, sets `values` as a host does, opens the window on the stub backend,
-/// idles once and answers its pixels as 0xRRGGBB, row by row (empty when the window
-/// did not open). No audio is processed, so the meters are at rest. [test thread]
-std::vector<uint32_t> renderOnStub(audioMasterCallback host, const ParameterValues& values);
+/// it at 48 kHz, sets `values` and the current program's name as a host does, opens the
+/// window on the stub backend, idles once and answers its pixels as 0xRRGGBB, row by row
+/// (empty when the window did not open). No audio is processed, so the meters are at
+/// rest. [test thread]
+std::vector<uint32_t> renderOnStub(audioMasterCallback host, const ParameterValues& values,
+                                   const std::string& programName);
 
-}  // namespace x11host_test
+} // namespace x11host_test

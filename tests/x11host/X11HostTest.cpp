@@ -9,15 +9,16 @@
 #include <fontconfig/fontconfig.h>
 
 #include <chrono>
-#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "StubRender.h"
@@ -25,6 +26,8 @@
 #include "editor/CEdgeformEditor.h"
 #include "effect/EdgeformParameters.h"
 #include "integration/LoadedModule.h"
+#include "platform/stub/StubUserFolders.h"
+#include "support/ScratchFolder.h"
 #include "support/ScriptedHost.h"
 #include "support/XvfbServer.h"
 
@@ -133,15 +136,6 @@ void writePng(const std::string& name, const std::vector<uint32_t>& pixels)
     cairo_surface_destroy(surface);
 }
 
-ParameterValues defaultValues()
-{
-    ParameterValues values{};
-    for (size_t i = 0; i < values.size(); ++i) {
-        values[i] = edgeform::kEdgeformParameters[i].defaultValue;
-    }
-    return values;
-}
-
 // The editors here and in the module draw text through the one cairo and fontconfig of
 // the process, whose caches live as long as it does; they are released after the last
 // test so that the leak checker reports only what the editors themselves left behind.
@@ -154,21 +148,25 @@ public:
     }
 };
 
-[[maybe_unused]] testing::Environment* const fontCacheRelease =
-    testing::AddGlobalTestEnvironment(new FontCacheRelease);
+[[maybe_unused]] testing::Environment* const fontCacheRelease = testing::AddGlobalTestEnvironment(new FontCacheRelease);
 
 class X11Host : public testing::Test {
 protected:
     static void SetUpTestSuite()
     {
         server = new testing_host::XvfbServer;
-        if (const char* previous = std::getenv("DISPLAY")) {
-            previousDisplay = previous;
-        }
-        // The module opens its own connection to whatever DISPLAY names.
+        // The module opens its own connection to whatever DISPLAY names, and keeps its
+        // presets and settings in the user's folders: scratch ones here, the same for the
+        // module and for the stub backend, so both windows list the same (empty) presets.
         if (server->running()) {
-            setenv("DISPLAY", server->display().c_str(), 1);
+            setVariable("DISPLAY", server->display());
         }
+        home = new testing_host::ScratchFolder("edgeform-x11host-");
+        const std::string dataHome = (home->path / "data").string();
+        const std::string configHome = (home->path / "config").string();
+        setVariable("XDG_DATA_HOME", dataHome);
+        setVariable("XDG_CONFIG_HOME", configHome);
+        platform::stubSetUserFolders(dataHome, configHome);
         module = new testing_host::LoadedModule(EDGEFORM_MODULE_PATH);
     }
 
@@ -178,11 +176,23 @@ protected:
         module = nullptr;
         delete server;
         server = nullptr;
-        if (previousDisplay) {
-            setenv("DISPLAY", previousDisplay->c_str(), 1);
-        } else {
-            unsetenv("DISPLAY");
+        delete home;
+        home = nullptr;
+        for (auto it = savedVariables.rbegin(); it != savedVariables.rend(); ++it) {
+            if (it->second) {
+                setenv(it->first.c_str(), it->second->c_str(), 1);
+            } else {
+                unsetenv(it->first.c_str());
+            }
         }
+        savedVariables.clear();
+    }
+
+    static void setVariable(const std::string& name, const std::string& value)
+    {
+        const char* previous = std::getenv(name.c_str());
+        savedVariables.emplace_back(name, previous != nullptr ? std::optional<std::string>(previous) : std::nullopt);
+        setenv(name.c_str(), value.c_str(), 1);
     }
 
     void SetUp() override
@@ -228,6 +238,29 @@ protected:
         char text[64] = {};
         dispatch(effGetParamDisplay, index, 0, text);
         return text;
+    }
+
+    std::string programName()
+    {
+        char text[64] = {};
+        dispatch(effGetProgramName, 0, 0, text);
+        return text;
+    }
+
+    /// The window the stub backend shows for `values` and the module's current program.
+    std::vector<uint32_t> stubRender(const ParameterValues& values)
+    {
+        return renderOnStub(&ScriptedHost::callback, values, programName());
+    }
+
+    /// The same for the module's current values.
+    std::vector<uint32_t> stubRenderOfCurrentState()
+    {
+        ParameterValues values{};
+        for (size_t i = 0; i < values.size(); ++i) {
+            values[i] = parameter(static_cast<int32_t>(i));
+        }
+        return stubRender(values);
     }
 
     void idle() { dispatch(effEditIdle); }
@@ -324,7 +357,8 @@ protected:
 
     static testing_host::XvfbServer* server;
     static testing_host::LoadedModule* module;
-    static std::optional<std::string> previousDisplay;
+    static testing_host::ScratchFolder* home;
+    static std::vector<std::pair<std::string, std::optional<std::string>>> savedVariables;
 
     ScriptedHost host;
     std::unique_ptr<XcbHost> xhost;
@@ -335,7 +369,8 @@ protected:
 
 testing_host::XvfbServer* X11Host::server = nullptr;
 testing_host::LoadedModule* X11Host::module = nullptr;
-std::optional<std::string> X11Host::previousDisplay;
+testing_host::ScratchFolder* X11Host::home = nullptr;
+std::vector<std::pair<std::string, std::optional<std::string>>> X11Host::savedVariables;
 
 TEST_F(X11Host, TheEditorOpensAsAShownChildOfTheHostsWindowAndLeavesNoneBehind)
 {
@@ -381,7 +416,8 @@ TEST_F(X11Host, DraggingTheGainHandleUpRaisesGainInsideOneEdit)
         pointAt(x, y - step * kRise / 3);
         ASSERT_TRUE(idleUntil([&] {
             return parameter(kGain) >= start + static_cast<float>(step * kRise / 3 - 1) / static_cast<float>(travel);
-        })) << "step " << step << ": Gain is " << parameter(kGain);
+        })) << "step "
+            << step << ": Gain is " << parameter(kGain);
     }
     xhost->button(false, 1);
     ASSERT_TRUE(idleUntil([&] { return sawCall(audioMasterEndEdit, kGain); }));
@@ -441,8 +477,8 @@ TEST_F(X11Host, TheWindowShowsTheSamePixelsAsTheStubRenderBeforeAndAfterHostChan
 {
     const ParameterValues beforeOpening{0.0f, 0.8f, 0.3f, 0.6f, 0.1f, 0.9f, 0.25f, 0.7f, 0.4f};
     const ParameterValues whileOpen{1.0f, 0.2f, 0.65f, 0.1f, 0.75f, 0.3f, 0.8f, 0.15f, 0.95f};
-    const std::vector<uint32_t> expectedBefore = renderOnStub(&ScriptedHost::callback, beforeOpening);
-    const std::vector<uint32_t> expectedWhileOpen = renderOnStub(&ScriptedHost::callback, whileOpen);
+    const std::vector<uint32_t> expectedBefore = stubRender(beforeOpening);
+    const std::vector<uint32_t> expectedWhileOpen = stubRender(whileOpen);
     ASSERT_EQ(expectedBefore.size(), size_t{layout::kWindowWidth} * layout::kWindowHeight);
     ASSERT_NE(expectedBefore, expectedWhileOpen);
 
@@ -477,8 +513,7 @@ TEST_F(X11Host, AHundredOpenAndCloseCyclesLeaveNoWindowAndNoConnection)
     // And the window still works after all that.
     const xcb_window_t child = openEditor(parent);
     ASSERT_NE(child, static_cast<xcb_window_t>(XCB_NONE));
-    const PixelDifference difference =
-        waitForPixels(child, renderOnStub(&ScriptedHost::callback, defaultValues()));
+    const PixelDifference difference = waitForPixels(child, stubRenderOfCurrentState());
     EXPECT_EQ(difference.count, 0u) << difference.describe();
 }
 
@@ -503,10 +538,9 @@ TEST_F(X11Host, AParentDestroyedUnderTheOpenEditorIsSurvived)
 
     const xcb_window_t child = openEditor(parent);
     ASSERT_NE(child, static_cast<xcb_window_t>(XCB_NONE));
-    const PixelDifference difference =
-        waitForPixels(child, renderOnStub(&ScriptedHost::callback, defaultValues()));
+    const PixelDifference difference = waitForPixels(child, stubRenderOfCurrentState());
     EXPECT_EQ(difference.count, 0u) << "the window opened afterwards: " << difference.describe();
 }
 
-}  // namespace
-}  // namespace x11host_test
+} // namespace
+} // namespace x11host_test

@@ -30,7 +30,7 @@ bool pixelsAreHostWords(const xcb_setup_t* setup)
     return false;
 }
 
-}  // namespace
+} // namespace
 
 XcbHost::XcbHost(const std::string& display)
 {
@@ -111,8 +111,8 @@ xcb_window_t XcbHost::focus()
 
 void XcbHost::moveTo(int rootX, int rootY)
 {
-    xcb_test_fake_input(connection_, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, screen_->root,
-                        static_cast<int16_t>(rootX), static_cast<int16_t>(rootY), 0);
+    xcb_test_fake_input(connection_, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, screen_->root, static_cast<int16_t>(rootX),
+                        static_cast<int16_t>(rootY), 0);
     sync();
 }
 
@@ -125,8 +125,8 @@ void XcbHost::button(bool press, int number)
 
 void XcbHost::key(bool press, xcb_keycode_t keycode)
 {
-    xcb_test_fake_input(connection_, press ? XCB_KEY_PRESS : XCB_KEY_RELEASE, keycode, XCB_CURRENT_TIME, XCB_NONE, 0,
-                        0, 0);
+    xcb_test_fake_input(connection_, press ? XCB_KEY_PRESS : XCB_KEY_RELEASE, keycode, XCB_CURRENT_TIME, XCB_NONE, 0, 0,
+                        0);
     sync();
 }
 
@@ -153,11 +153,11 @@ std::vector<uint32_t> XcbHost::readPixels(xcb_window_t window, int width, int he
     if (!pixelsAreHostWords(xcb_get_setup(connection_))) {
         return {};
     }
-    Reply<xcb_get_image_reply_t> image(xcb_get_image_reply(
-        connection_,
-        xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, static_cast<uint16_t>(width),
-                      static_cast<uint16_t>(height), ~0u),
-        nullptr));
+    Reply<xcb_get_image_reply_t> image(
+        xcb_get_image_reply(connection_,
+                            xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0,
+                                          static_cast<uint16_t>(width), static_cast<uint16_t>(height), ~0u),
+                            nullptr));
     const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
     if (!image || image->depth != 24 || static_cast<size_t>(xcb_get_image_data_length(image.get())) < count * 4) {
         return {};
@@ -183,4 +183,4 @@ int XcbHost::takeErrors()
     return errors;
 }
 
-}  // namespace x11host_test
+} // namespace x11host_test

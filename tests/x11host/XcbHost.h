@@ -67,4 +67,4 @@ private:
     bool hasXtest_ = false;
 };
 
-}  // namespace x11host_test
+} // namespace x11host_test

@@ -34,7 +34,10 @@ std::string readFile(const fs::path& path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-bool processExists(pid_t pid) { return kill(pid, 0) == 0 || errno != ESRCH; }
+bool processExists(pid_t pid)
+{
+    return kill(pid, 0) == 0 || errno != ESRCH;
+}
 
 class FileChooserTest : public ::testing::Test {
 protected:
@@ -167,10 +170,13 @@ TEST_F(FileChooserTest, EachDialogGetsItsArgumentsByteForByte)
         std::vector<std::string> expected;
     };
     const Case cases[] = {
-        {"zenity", ChooserKind::kSaveFile,
+        {"zenity",
+         ChooserKind::kSaveFile,
          {"--file-selection", "--save", "--confirm-overwrite", "--title=" + title, "--filename=" + folder + "/",
           "--file-filter=Edgeform Preset | *.kpt"}},
-        {"zenity", ChooserKind::kFolder, {"--file-selection", "--directory", "--title=" + title, "--filename=" + folder + "/"}},
+        {"zenity",
+         ChooserKind::kFolder,
+         {"--file-selection", "--directory", "--title=" + title, "--filename=" + folder + "/"}},
         {"kdialog", ChooserKind::kSaveFile, {"--getsavefilename", folder, "*.kpt|Edgeform Preset", "--title", title}},
         {"kdialog", ChooserKind::kFolder, {"--getexistingdirectory", folder, "--title", title}},
     };

@@ -18,7 +18,10 @@ namespace {
 namespace fs = std::filesystem;
 using platform::FolderEntry;
 
-void touch(const fs::path& path) { std::ofstream(path) << "x"; }
+void touch(const fs::path& path)
+{
+    std::ofstream(path) << "x";
+}
 
 std::vector<std::string> namesOf(const std::vector<FolderEntry>& entries)
 {
@@ -51,7 +54,8 @@ TEST(FolderListTest, SortsNamesIgnoringAsciiCaseThenByBytesAndSkipsHiddenEntries
     std::vector<FolderEntry> entries;
     ASSERT_TRUE(platform::listFolder(folder.path.string(), entries, 100));
 
-    const std::vector<std::string> expected = {"_x", "A.kpt", "a.kpt", "b.kpt", "Beta", "Zeta", "zz", "\xC3\xA4rger.kpt"};
+    const std::vector<std::string> expected = {"_x",   "A.kpt", "a.kpt", "b.kpt",
+                                               "Beta", "Zeta",  "zz",    "\xC3\xA4rger.kpt"};
     EXPECT_EQ(namesOf(entries), expected);
     EXPECT_TRUE(entryNamed(entries, "Beta")->isFolder);
     EXPECT_FALSE(entryNamed(entries, "zz")->isFolder);
@@ -64,8 +68,8 @@ TEST(FolderListTest, KeepsTheFirstEntriesInListingOrder)
     std::vector<std::string> all;
     for (int i = 0; i < 150; ++i) {
         // Spread over both cases so that the folded order differs from the byte order.
-        const std::string name = std::string(1, static_cast<char>((i % 2 ? 'A' : 'a') + (i * 7) % 26)) +
-                                 std::to_string((i * 37) % 150);
+        const std::string name =
+            std::string(1, static_cast<char>((i % 2 ? 'A' : 'a') + (i * 7) % 26)) + std::to_string((i * 37) % 150);
         touch(folder.path / name);
         all.push_back(name);
     }
@@ -75,7 +79,8 @@ TEST(FolderListTest, KeepsTheFirstEntriesInListingOrder)
         SCOPED_TRACE(limit);
         std::vector<FolderEntry> entries;
         ASSERT_TRUE(platform::listFolder(folder.path.string(), entries, limit));
-        const std::vector<std::string> expected(all.begin(), all.begin() + static_cast<long>(std::min(limit, all.size())));
+        const std::vector<std::string> expected(all.begin(),
+                                                all.begin() + static_cast<long>(std::min(limit, all.size())));
         EXPECT_EQ(namesOf(entries), expected);
     }
 }

@@ -145,7 +145,8 @@ TEST_F(SettingsStorageTest, LongTextsAreCutAtTheLimitWithoutSplittingACharacter)
         {"exactly at the limit", std::string(limit, 'a'), std::string(limit, 'a')},
         {"one byte over", std::string(limit + 1, 'b'), std::string(limit, 'b')},
         {"a character across the limit", std::string(limit - 1, 'c') + accent, std::string(limit - 1, 'c')},
-        {"a character ending at the limit", std::string(limit - 2, 'd') + accent + "x", std::string(limit - 2, 'd') + accent},
+        {"a character ending at the limit", std::string(limit - 2, 'd') + accent + "x",
+         std::string(limit - 2, 'd') + accent},
     };
     {
         std::unique_ptr<SettingsStorage> storage = openSettingsStorage("Edgeform");
@@ -191,11 +192,13 @@ TEST_F(SettingsStorageTest, BadValuesReadAsMissingAndGoodOnesStillRead)
                               "No separator\n"
                               "\n"
                               "Windows line=4\r\n"
-                              "Over-long=" + std::string(20000, 'o') + "\n"
-                              "Good text=still here\n"
-                              "Twice=1\n"
-                              "Twice=2\n"
-                              "Last line without break=9");
+                              "Over-long=" +
+                                  std::string(20000, 'o') +
+                                  "\n"
+                                  "Good text=still here\n"
+                                  "Twice=1\n"
+                                  "Twice=2\n"
+                                  "Last line without break=9");
     struct Case {
         const char* name;
         bool readsAsNumber;
