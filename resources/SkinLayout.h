@@ -1,9 +1,12 @@
 #pragma once
-// Where the editor window puts its controls, in window pixels, and the fixed sizes and
-// frame layouts of the skin's images. The panel art is drawn around these places, and
-// the preview program composes the window from them.
+// Where the editor window puts its controls, in window pixels (taken from the window's
+// own layout, so the art cannot drift from the controls), and the fixed sizes and frame
+// layouts of the skin's images. The panel art is drawn around these places, and the
+// preview program composes the window from them.
 
 #include <cstdint>
+
+#include "editor/EdgeformLayout.h"
 
 namespace skin {
 
@@ -22,6 +25,14 @@ struct Rect {
         return left < other.right && other.left < right && top < other.bottom && other.top < bottom;
     }
 };
+
+/// A window rectangle as the skin's own.
+constexpr Rect fromWindow(const CRect& area)
+{
+    return Rect{area.left, area.top, area.right, area.bottom};
+}
+
+namespace window = edgeform::layout;
 
 /// Image numbers of the skin, as the window asks for them.
 enum ImageId : int32_t {
@@ -44,15 +55,15 @@ enum ImageId : int32_t {
     kImageAbout = 207,
 };
 
-constexpr int kWindowWidth = 410;
-constexpr int kWindowHeight = 337;
+constexpr int kWindowWidth = window::kWindowWidth;
+constexpr int kWindowHeight = window::kWindowHeight;
 
 /// The preset bar's strip at the top of the window; the bar's own controls sit in kPresetBar.
 constexpr int kTopStripHeight = 24;
 constexpr Rect kPresetBar{6, 5, 403, 19};
-constexpr Rect kOptionsButton{5, 28, 132, 48};
+constexpr Rect kOptionsButton = fromWindow(window::kOptionsButton);
 
-constexpr Rect kInSwitch{187, 300, 220, 322};
+constexpr Rect kInSwitch = fromWindow(window::kInSwitch);
 constexpr int kSwitchFrameHeight = 22;
 constexpr int kSwitchFrames = 4;
 
@@ -120,34 +131,38 @@ struct MeterGroupPlace {
     const char* label;
 };
 
-// Parameter numbers as in edgeform::EdgeformParameter; kept as plain numbers here so this
-// header stays free of the effect's.
 constexpr SliderPlace kSliders[] = {
-    {1, {25, 108, 55, 297}, {11, 82, 61, 93}, "GAIN"},
-    {4, {158, 108, 188, 297}, {145, 82, 195, 93}, "RATIO"},
-    {5, {226, 108, 256, 297}, {213, 82, 263, 93}, "OVERSHOOT"},
-    {8, {360, 108, 390, 297}, {346, 82, 396, 93}, "OVERDRIVE"},
+    {window::kSliderParameters[0], fromWindow(window::kSliders[0]), fromWindow(window::kSliderReadouts[0]), "GAIN"},
+    {window::kSliderParameters[1], fromWindow(window::kSliders[1]), fromWindow(window::kSliderReadouts[1]), "RATIO"},
+    {window::kSliderParameters[2], fromWindow(window::kSliders[2]), fromWindow(window::kSliderReadouts[2]),
+     "OVERSHOOT"},
+    {window::kSliderParameters[3], fromWindow(window::kSliders[3]), fromWindow(window::kSliderReadouts[3]),
+     "OVERDRIVE"},
 };
 
 constexpr KnobPlace kKnobs[] = {
-    {2, {79, 207, 120, 247}, {74, 191, 124, 202}, "THRESHOLD"},
-    {3, {79, 283, 120, 323}, {74, 267, 124, 278}, "DEADBAND"},
-    {6, {291, 207, 332, 247}, {286, 191, 336, 202}, "RISE TIME"},
-    {7, {291, 283, 332, 323}, {286, 267, 336, 278}, "RECOVERY"},
+    {window::kKnobParameters[0], fromWindow(window::kKnobs[0]), fromWindow(window::kKnobReadouts[0]), "THRESHOLD"},
+    {window::kKnobParameters[1], fromWindow(window::kKnobs[1]), fromWindow(window::kKnobReadouts[1]), "DEADBAND"},
+    {window::kKnobParameters[2], fromWindow(window::kKnobs[2]), fromWindow(window::kKnobReadouts[2]), "RISE TIME"},
+    {window::kKnobParameters[3], fromWindow(window::kKnobs[3]), fromWindow(window::kKnobReadouts[3]), "RECOVERY"},
 };
 
-constexpr Rect kGainChangeMeter{199, 140, 209, 261};
+constexpr Rect kGainChangeMeter = fromWindow(window::kGainMeter);
 
 constexpr PeakMeterPlace kPeakMeters[] = {
-    {{82, 90, 92, 171}, {82, 80, 92, 86}, true, {94, 90, 104, 171}, {94, 80, 104, 86}},
-    {{107, 90, 117, 171}, {107, 80, 117, 86}, false, {0, 0, 0, 0}, {0, 0, 0, 0}},
-    {{294, 90, 304, 171}, {294, 80, 304, 86}, true, {305, 90, 315, 171}, {305, 80, 315, 86}},
-    {{319, 90, 329, 171}, {319, 80, 329, 86}, false, {0, 0, 0, 0}, {0, 0, 0, 0}},
+    {fromWindow(window::kPeakMeters[0]), fromWindow(window::kClipLights[0]), true, fromWindow(window::kMonoMeter0),
+     fromWindow(window::kMonoClipLight0)},
+    {fromWindow(window::kPeakMeters[1]), fromWindow(window::kClipLights[1]), false, {0, 0, 0, 0}, {0, 0, 0, 0}},
+    {fromWindow(window::kPeakMeters[2]), fromWindow(window::kClipLights[2]), true, fromWindow(window::kMonoMeter2),
+     fromWindow(window::kMonoClipLight2)},
+    {fromWindow(window::kPeakMeters[3]), fromWindow(window::kClipLights[3]), false, {0, 0, 0, 0}, {0, 0, 0, 0}},
 };
 
+// The window's overlays: left cap, left strip, right cap, right strip.
 constexpr MeterGroupPlace kMeterGroups[] = {
-    {{93, 89, 106, 172}, {105, 89, 118, 172}, {93, 77, 106, 90}, "INPUT"},
-    {{305, 89, 318, 172}, {317, 89, 330, 172}, {305, 77, 318, 90}, "OUTPUT"},
+    {fromWindow(window::kOverlays[1]), fromWindow(window::kMonoOverlays[1]), fromWindow(window::kOverlays[0]), "INPUT"},
+    {fromWindow(window::kOverlays[3]), fromWindow(window::kMonoOverlays[3]), fromWindow(window::kOverlays[2]),
+     "OUTPUT"},
 };
 
 } // namespace skin
