@@ -34,6 +34,9 @@ std::string modulePathOf(const ToolOptions& options)
 
 void printReport(const ProcessReport& report, ReportStyle style)
 {
+    const std::string warning = shortInputWarning(report);
+    if (!warning.empty())
+        std::fprintf(stderr, "edgeform: %s\n", warning.c_str());
     const std::string text = style == ReportStyle::Json ? formatJsonReport(report) : formatTextReport(report);
     std::fputs(text.c_str(), stdout);
     std::fflush(stdout);

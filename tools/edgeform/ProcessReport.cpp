@@ -48,6 +48,15 @@ std::string jsonString(const std::string& text)
 
 } // namespace
 
+std::string shortInputWarning(const ProcessReport& report)
+{
+    if (report.promisedFrames <= report.frames)
+        return {};
+    const std::string held = std::to_string(report.frames);
+    return "warning: " + report.inputPath + " holds fewer frames than its header promises (" +
+           std::to_string(report.promisedFrames) + "); processed the " + held + " frames read";
+}
+
 std::string formatTextReport(const ProcessReport& report)
 {
     const double seconds = report.sampleRate > 0.0 ? static_cast<double>(report.frames) / report.sampleRate : 0.0;

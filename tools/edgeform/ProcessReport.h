@@ -21,9 +21,10 @@ struct ProcessReport {
     std::string plotPath;    ///< empty when no plot was drawn
     double sampleRate = 0.0; ///< Hz
     int channels = 0;
-    int64_t frames = 0;      ///< per channel, input and output alike
-    bool monoModule = false; ///< ran through the one-channel module
-    bool dither = false;     ///< the module's dither was on
+    int64_t frames = 0;         ///< per channel, input and output alike
+    int64_t promisedFrames = 0; ///< per channel, as the input's header promised; >= frames
+    bool monoModule = false;    ///< ran through the one-channel module
+    bool dither = false;        ///< the module's dither was on
     double inputPeak = 0.0;
     double inputRms = 0.0;
     double outputPeak = 0.0;
@@ -34,6 +35,11 @@ struct ProcessReport {
     double realTimeFactor = 0.0; ///< seconds of audio per second spent inside the plug-in
     std::vector<ReportedParameter> parameters;
 };
+
+/// The warning for an input that held fewer frames than its header promised, naming
+/// both counts ("warning: ..." without the program name); empty when it held them all.
+/// Pure.
+std::string shortInputWarning(const ProcessReport& report);
 
 /// The report as lines of text for a person. Pure.
 std::string formatTextReport(const ProcessReport& report);
