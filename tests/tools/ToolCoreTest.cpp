@@ -50,6 +50,22 @@ TEST(CommandLineTest, DoubleDashEndsTheOptions)
     EXPECT_THROW(parseCommandLine({"process", "--", "in.wav", "out.wav", "--quiet"}), UsageError);
 }
 
+TEST(CommandLineTest, ReadsManyInputsWithAnOutputFolder)
+{
+    const ToolOptions options =
+        parseCommandLine({"process", "a.wav", "--jobs", "3", "b.wav", "--out-dir=out", "c.wav"});
+    EXPECT_EQ(options.command, Command::Process);
+    EXPECT_EQ(options.inputPaths, (std::vector<std::string>{"a.wav", "b.wav", "c.wav"}));
+    EXPECT_EQ(options.outputFolder, "out");
+    EXPECT_EQ(options.jobs, 3);
+    EXPECT_EQ(parseCommandLine({"process", "a.wav", "--out-dir", "out"}).inputPaths.size(), 1u);
+    EXPECT_EQ(parseCommandLine({"process", "a.wav", "--out-dir", "out"}).jobs, 0);
+    // Without --out-dir the second file is still the output.
+    const ToolOptions single = parseCommandLine({"process", "a.wav", "b.wav"});
+    EXPECT_EQ(single.outputPath, "b.wav");
+    EXPECT_TRUE(single.inputPaths.empty());
+}
+
 TEST(CommandLineTest, DemoFolderDefaultsAndListParamsNeedsNoFiles)
 {
     EXPECT_EQ(parseCommandLine({"demo"}).demoFolder, "edgeform-demo");
@@ -71,6 +87,13 @@ TEST(CommandLineTest, RefusesMalformedCommandLines)
         {"process", "a", "b", "--volume", "3"},
         {"demo", "a", "b"},
         {"--list-params", "in.wav"},
+        {"process", "--out-dir", "out"},
+        {"process", "a", "--out-dir="},
+        {"process", "a", "--out-dir", "out", "--plot", "p.png"},
+        {"process", "a", "--out-dir", "out", "--jobs", "0"},
+        {"process", "a", "--out-dir", "out", "--jobs", "-2"},
+        {"process", "a", "--out-dir", "out", "--jobs", "4x"},
+        {"process", "a", "--out-dir", "out", "--jobs", "99999999999999999999"},
     };
     for (const std::vector<std::string>& arguments : cases) {
         std::string joined;

@@ -48,4 +48,13 @@ std::string formatTextReport(const ProcessReport& report);
 /// are null. Pure.
 std::string formatJsonReport(const ProcessReport& report);
 
+/// One file of a batch: the report as one line of text, or the same members as
+/// formatJsonReport as a JSON object on one line (each with a trailing newline). Pure.
+std::string formatTextLine(const ProcessReport& report);
+std::string formatJsonLine(const ProcessReport& report);
+
+/// One file of a batch that failed, as a JSON object on one line: its input, the output
+/// it would have written and the error text. Pure.
+std::string formatJsonFailure(const std::string& inputPath, const std::string& outputPath, const std::string& error);
+
 } // namespace edgeform_tool
