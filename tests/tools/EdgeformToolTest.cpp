@@ -372,6 +372,35 @@ TEST_F(EdgeformToolTest, BadInputGivesOneLineErrorAndLeavesNoOutput)
     }
 }
 
+// A WAV file cut short after its header was written: the header promises a second, the
+// file holds a quarter of it. The frames there are processed and a warning says so.
+TEST_F(EdgeformToolTest, InputShorterThanItsHeaderIsProcessedWithAWarning)
+{
+    constexpr std::size_t kPromised = 48000;
+    constexpr std::size_t kHeld = 12000;
+    constexpr std::size_t kFrameBytes = 4; // stereo, 16 bits
+    const Clip input = toneBurst(2, 1.0, 440.0, 0.3);
+    ASSERT_TRUE(writeClip(file("cut.wav"), input, SF_FORMAT_WAV | SF_FORMAT_PCM_16));
+    const std::size_t header = fs::file_size(file("cut.wav")) - kPromised * kFrameBytes;
+    fs::resize_file(file("cut.wav"), header + kHeld * kFrameBytes);
+
+    const ToolResult run = runTool({"process", "cut.wav", "out.wav", "--quiet"}, folder.string());
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << run.errors;
+    EXPECT_EQ(run.errors.rfind("edgeform: warning: cut.wav ", 0), 0u) << run.errors;
+    EXPECT_NE(run.errors.find("(" + std::to_string(kPromised) + ")"), std::string::npos) << run.errors;
+    EXPECT_NE(run.errors.find("processed the " + std::to_string(kHeld) + " frames read"), std::string::npos)
+        << run.errors;
+    const Clip output = readClip(file("out.wav"));
+    EXPECT_EQ(output.frames(), kHeld);
+
+    // A whole file gives no warning.
+    ASSERT_TRUE(writeClip(file("whole.wav"), input, SF_FORMAT_WAV | SF_FORMAT_PCM_16));
+    const ToolResult whole = runTool({"process", "whole.wav", "out.wav", "--quiet"}, folder.string());
+    ASSERT_EQ(whole.status, 0) << whole.errors;
+    EXPECT_EQ(whole.errors, "");
+}
+
 std::string checksumOf(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);

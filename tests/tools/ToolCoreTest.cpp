@@ -1,9 +1,11 @@
 // The batch tool's pure parts: command line, parameter values in their units, the
-// gain-change measurement and the demo's drum loop.
+// gain-change measurement, header frame counts and the demo's drum loop.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "tools/edgeform/CommandLine.h"
 #include "tools/edgeform/DrumLoop.h"
 #include "tools/edgeform/GainChangeAnalyser.h"
+#include "tools/edgeform/HeaderFrameCount.h"
 #include "tools/edgeform/ParameterValueParser.h"
 #include "tools/edgeform/ToolError.h"
 
@@ -47,6 +50,22 @@ TEST(CommandLineTest, DoubleDashEndsTheOptions)
     EXPECT_THROW(parseCommandLine({"process", "--", "in.wav", "out.wav", "--quiet"}), UsageError);
 }
 
+TEST(CommandLineTest, ReadsManyInputsWithAnOutputFolder)
+{
+    const ToolOptions options =
+        parseCommandLine({"process", "a.wav", "--jobs", "3", "b.wav", "--out-dir=out", "c.wav"});
+    EXPECT_EQ(options.command, Command::Process);
+    EXPECT_EQ(options.inputPaths, (std::vector<std::string>{"a.wav", "b.wav", "c.wav"}));
+    EXPECT_EQ(options.outputFolder, "out");
+    EXPECT_EQ(options.jobs, 3);
+    EXPECT_EQ(parseCommandLine({"process", "a.wav", "--out-dir", "out"}).inputPaths.size(), 1u);
+    EXPECT_EQ(parseCommandLine({"process", "a.wav", "--out-dir", "out"}).jobs, 0);
+    // Without --out-dir the second file is still the output.
+    const ToolOptions single = parseCommandLine({"process", "a.wav", "b.wav"});
+    EXPECT_EQ(single.outputPath, "b.wav");
+    EXPECT_TRUE(single.inputPaths.empty());
+}
+
 TEST(CommandLineTest, DemoFolderDefaultsAndListParamsNeedsNoFiles)
 {
     EXPECT_EQ(parseCommandLine({"demo"}).demoFolder, "edgeform-demo");
@@ -68,6 +87,13 @@ TEST(CommandLineTest, RefusesMalformedCommandLines)
         {"process", "a", "b", "--volume", "3"},
         {"demo", "a", "b"},
         {"--list-params", "in.wav"},
+        {"process", "--out-dir", "out"},
+        {"process", "a", "--out-dir="},
+        {"process", "a", "--out-dir", "out", "--plot", "p.png"},
+        {"process", "a", "--out-dir", "out", "--jobs", "0"},
+        {"process", "a", "--out-dir", "out", "--jobs", "-2"},
+        {"process", "a", "--out-dir", "out", "--jobs", "4x"},
+        {"process", "a", "--out-dir", "out", "--jobs", "99999999999999999999"},
     };
     for (const std::vector<std::string>& arguments : cases) {
         std::string joined;
@@ -167,6 +193,62 @@ TEST(GainChangeAnalyserTest, MeasuresBoostAndCutPerWindowAndSkipsSilence)
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_NEAR(analyser.largestBoost(), 6.0206, 1e-3);
     EXPECT_NEAR(analyser.largestCut(), -6.0206, 1e-3);
+}
+
+/// Byte strings for container headers: tags, and words in either byte order.
+std::string tag(const char* text)
+{
+    return std::string(text, 4);
+}
+std::string word(uint32_t value, int bytes, bool bigEndian)
+{
+    std::string out;
+    for (int i = 0; i < bytes; ++i)
+        out += static_cast<char>((value >> (8 * (bigEndian ? bytes - 1 - i : i))) & 0xFF);
+    return out;
+}
+std::string le(uint32_t value, int bytes = 4)
+{
+    return word(value, bytes, false);
+}
+std::string be(uint32_t value, int bytes = 4)
+{
+    return word(value, bytes, true);
+}
+
+/// A stereo 16-bit WAV header (block align 4) whose data chunk states `dataBytes`,
+/// with `before` placed between the format and the data chunk; no audio follows.
+std::string wavHeader(uint32_t dataBytes, const std::string& before = "")
+{
+    const std::string format = le(1, 2) + le(2, 2) + le(48000) + le(192000) + le(4, 2) + le(16, 2);
+    return tag("RIFF") + le(0) + tag("WAVE") + tag("fmt ") + le(16) + format + before + tag("data") + le(dataBytes);
+}
+
+TEST(HeaderFrameCountTest, ReadsThePromiseOfWavAndAiffHeaders)
+{
+    const std::string aiffCommon = be(2, 2) + be(96000) + be(16, 2) + std::string(10, '\0');
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int64_t frames;
+    };
+    const Case cases[] = {
+        {"wav", wavHeader(192000), 48000},
+        {"wav, odd chunk padded before the data", wavHeader(4000, tag("LIST") + le(3) + "abc" + '\0'), 1000},
+        {"aiff", tag("FORM") + be(0) + tag("AIFF") + tag("COMM") + be(18) + aiffCommon, 96000},
+        {"aiff-c after another chunk",
+         tag("FORM") + be(0) + tag("AIFC") + tag("FVER") + be(4) + be(0) + tag("COMM") + be(18) + aiffCommon, 96000},
+        {"streamed wav, unknown length", wavHeader(0xFFFFFFFFu), -1},
+        {"wav with an empty data chunk", wavHeader(0), -1},
+        {"wav cut inside the format chunk", wavHeader(192000).substr(0, 30), -1},
+        {"wav without a format chunk", tag("RIFF") + le(0) + tag("WAVE") + tag("data") + le(400), -1},
+        {"neither container", "fLaC" + std::string(40, '\0'), -1},
+        {"empty", "", -1},
+    };
+    for (const Case& c : cases) {
+        std::istringstream stream(c.bytes);
+        EXPECT_EQ(framesPromisedByHeader(stream), c.frames) << c.name;
+    }
 }
 
 TEST(DrumLoopTest, IsRepeatableAndEveryKickAndSnareIsAnAttack)

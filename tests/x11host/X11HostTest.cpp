@@ -8,6 +8,7 @@
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -21,12 +22,15 @@
 #include <utility>
 #include <vector>
 
+#include "PresetFile.h"
 #include "StubRender.h"
 #include "XcbHost.h"
 #include "editor/CEdgeformEditor.h"
 #include "effect/EdgeformParameters.h"
 #include "integration/LoadedModule.h"
 #include "platform/stub/StubUserFolders.h"
+#include "presets/CMenuButton.h"
+#include "sdk/gui/CPopupMenuView.h"
 #include "support/ScratchFolder.h"
 #include "support/ScriptedHost.h"
 #include "support/XvfbServer.h"
@@ -53,6 +57,20 @@ constexpr xcb_keysym_t kKeysymMinus = 0x2d;
 constexpr xcb_keysym_t kKeysymOne = 0x31;
 constexpr xcb_keysym_t kKeysymTwo = 0x32;
 constexpr xcb_keysym_t kKeysymReturn = 0xff0d;
+
+// The preset bar's buttons, by a point inside each.
+constexpr int kCompareX = 23;
+constexpr int kCompareY = 12;
+constexpr int kLoadX = 63;
+constexpr int kLoadY = 12;
+constexpr int kBarButtonBottom = 19;
+
+// Rows of a menu window: a margin above the first entry and below the last.
+constexpr int kMenuMargin = 2;
+constexpr int kMenuRow = CPopupMenuView::kRowHeight;
+constexpr int kMenuSeparator = CPopupMenuView::kSeparatorHeight;
+// Far enough right of a menu's left edge to be inside its rows.
+constexpr int kMenuTextX = 30;
 
 // The editor's requests travel on its own connection and its events reach it only when
 // it idles: every wait pumps idle with a short pause, up to this long.
@@ -224,6 +242,9 @@ protected:
         if (xhost) {
             EXPECT_EQ(xhost->takeErrors(), 0) << "X errors on the host's connection";
         }
+        // Later tests of this process open their editors on an empty presets folder.
+        std::error_code ignored;
+        std::filesystem::remove_all(presetsFolder(), ignored);
     }
 
     intptr_t dispatch(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr, float opt = 0.0f)
@@ -327,6 +348,61 @@ protected:
         ASSERT_NE(keycode, 0) << "no key for keysym " << std::hex << keysym;
         xhost->key(true, keycode);
         xhost->key(false, keycode);
+    }
+
+    /// The presets folder the module reads, under the scratch data folder.
+    static std::filesystem::path presetsFolder()
+    {
+        return home->path / "data" / "Tamrel" / "Corvel Plugins" / "Presets" / "Native" / "Corvel Edgeform";
+    }
+
+    void writePreset(const std::string& name, const std::vector<ParameterChange>& changes)
+    {
+        std::filesystem::create_directories(presetsFolder());
+        std::string error;
+        ASSERT_TRUE(writePresetFile((presetsFolder() / (name + ".kpt")).string(), changes, error)) << error;
+    }
+
+    std::vector<xcb_window_t> topLevelWindows() { return xhost->children(xhost->root()); }
+
+    bool isTopLevel(xcb_window_t window)
+    {
+        const std::vector<xcb_window_t> windows = topLevelWindows();
+        return std::find(windows.begin(), windows.end(), window) != windows.end();
+    }
+
+    /// Idles until a shown top-level window that is not among `before` appears (a menu
+    /// of the editor's), and answers it and its place on the root; XCB_NONE when none
+    /// came within the timeout.
+    xcb_window_t waitForMenu(const std::vector<xcb_window_t>& before, WindowGeometry& geometry)
+    {
+        xcb_window_t menu = XCB_NONE;
+        idleUntil([&] {
+            for (const xcb_window_t window : topLevelWindows()) {
+                if (std::find(before.begin(), before.end(), window) == before.end() &&
+                    xhost->geometry(window, geometry) && geometry.viewable) {
+                    menu = window;
+                    return true;
+                }
+            }
+            return false;
+        });
+        return menu;
+    }
+
+    /// A click at x, y of a menu window, in the menu's own coordinates.
+    void clickInMenu(const WindowGeometry& menu, int x, int y)
+    {
+        xhost->moveTo(menu.x + x, menu.y + y);
+        xhost->button(true, 1);
+        xhost->button(false, 1);
+    }
+
+    bool sawAutomate(int32_t index, float value) const
+    {
+        return std::any_of(host.automated.begin(), host.automated.end(), [&](const testing_host::AutomateCall& call) {
+            return call.index == index && call.value == value;
+        });
     }
 
     bool sawCall(int32_t opcode, int32_t index) const
@@ -540,6 +616,75 @@ TEST_F(X11Host, AParentDestroyedUnderTheOpenEditorIsSurvived)
     ASSERT_NE(child, static_cast<xcb_window_t>(XCB_NONE));
     const PixelDifference difference = waitForPixels(child, stubRenderOfCurrentState());
     EXPECT_EQ(difference.count, 0u) << "the window opened afterwards: " << difference.describe();
+}
+
+TEST_F(X11Host, APresetChosenFromTheLoadMenuIsLoadedAndTheMenuClosesAndLetsThePointerGo)
+{
+    writePreset("Alpha", {{kGain, 0.25f}});
+    writePreset("Beta", {{kGain, 0.75f}, {kThreshold, 0.3f}});
+    ASSERT_NE(openEditor(parent), static_cast<xcb_window_t>(XCB_NONE));
+    idle();
+    host.automated.clear();
+    const std::vector<xcb_window_t> before = topLevelWindows();
+
+    // The menu comes up on the press, below the button, while the button is still down.
+    pointAt(kLoadX, kLoadY);
+    xhost->button(true, 1);
+    WindowGeometry geometry;
+    const xcb_window_t menu = waitForMenu(before, geometry);
+    xhost->button(false, 1);
+    ASSERT_NE(menu, static_cast<xcb_window_t>(XCB_NONE)) << "no menu window on the root";
+    EXPECT_EQ(geometry.y, kParentY + kBarButtonBottom);
+    // The title, a separator and the two presets.
+    EXPECT_EQ(geometry.height, 2 * kMenuMargin + 3 * kMenuRow + kMenuSeparator);
+    EXPECT_TRUE(host.automated.empty()) << "opening the menu loads nothing";
+
+    const int betaTop = kMenuMargin + kMenuRow + kMenuSeparator + kMenuRow;
+    clickInMenu(geometry, kMenuTextX, betaTop + kMenuRow / 2);
+    ASSERT_TRUE(idleUntil([&] { return sawAutomate(kGain, 0.75f) && !isTopLevel(menu); }))
+        << "Gain is " << parameter(kGain) << (isTopLevel(menu) ? "; the menu is still there" : "");
+
+    EXPECT_FLOAT_EQ(parameter(kGain), 0.75f);
+    EXPECT_FLOAT_EQ(parameter(kThreshold), 0.3f);
+    EXPECT_TRUE(sawAutomate(kThreshold, 0.3f)) << "the host hears of every value the preset set";
+    EXPECT_EQ(programName(), "Beta");
+    EXPECT_EQ(topLevelWindows(), before);
+    EXPECT_TRUE(xhost->pointerIsFree()) << "the menu's pointer grab outlived it";
+}
+
+TEST_F(X11Host, HoldingTheCompareButtonOpensAMenuWhoseSwapExchangesTheSettingsAndAClickSwapsBack)
+{
+    effect->setParameter(effect, kGain, 0.9f);
+    ASSERT_NE(openEditor(parent), static_cast<xcb_window_t>(XCB_NONE));
+    idle();
+    const std::vector<xcb_window_t> before = topLevelWindows();
+
+    pointAt(kCompareX, kCompareY);
+    const auto pressed = std::chrono::steady_clock::now();
+    xhost->button(true, 1);
+    WindowGeometry geometry;
+    const xcb_window_t menu = waitForMenu(before, geometry);
+    const auto held = std::chrono::steady_clock::now() - pressed;
+    xhost->button(false, 1);
+    ASSERT_NE(menu, static_cast<xcb_window_t>(XCB_NONE)) << "no menu after holding the button";
+    // A lower bound only: the button must have been held its full time, however slow
+    // the machine. The editor counts whole milliseconds, hence one less.
+    EXPECT_GE(held, std::chrono::milliseconds(CMenuButton::kLongPressMs - 1));
+    EXPECT_EQ(geometry.y, kParentY + kBarButtonBottom);
+    EXPECT_EQ(geometry.height, 2 * kMenuMargin + 3 * kMenuRow) << "Swap, Copy and Cancel";
+    EXPECT_FLOAT_EQ(parameter(kGain), 0.9f) << "a held button is no click";
+
+    host.automated.clear();
+    clickInMenu(geometry, kMenuTextX, kMenuMargin + kMenuRow / 2);
+    // The other setting is the one the effect had when it was opened: the defaults.
+    ASSERT_TRUE(idleUntil([&] { return parameter(kGain) == 0.5f && !isTopLevel(menu); }))
+        << "Gain is " << parameter(kGain) << (isTopLevel(menu) ? "; the menu is still there" : "");
+    EXPECT_TRUE(sawAutomate(kGain, 0.5f)) << "the host is told of the swapped-in value";
+    EXPECT_TRUE(xhost->pointerIsFree()) << "the menu's pointer grab outlived it";
+
+    clickAt(kCompareX, kCompareY);
+    ASSERT_TRUE(idleUntil([&] { return parameter(kGain) == 0.9f; })) << "Gain is " << parameter(kGain);
+    EXPECT_EQ(topLevelWindows(), before) << "a short click opened a menu";
 }
 
 } // namespace

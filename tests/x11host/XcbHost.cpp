@@ -54,6 +54,11 @@ bool XcbHost::ok() const
     return !xcb_connection_has_error(connection_) && screen_ != nullptr && hasXtest_;
 }
 
+xcb_window_t XcbHost::root() const
+{
+    return screen_ != nullptr ? screen_->root : XCB_NONE;
+}
+
 void XcbHost::sync()
 {
     std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
@@ -107,6 +112,21 @@ xcb_window_t XcbHost::focus()
     Reply<xcb_get_input_focus_reply_t> reply(
         xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
     return reply ? reply->focus : XCB_NONE;
+}
+
+bool XcbHost::pointerIsFree()
+{
+    Reply<xcb_grab_pointer_reply_t> grab(xcb_grab_pointer_reply(
+        connection_,
+        xcb_grab_pointer(connection_, 0, screen_->root, 0, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE,
+                         XCB_NONE, XCB_CURRENT_TIME),
+        nullptr));
+    const bool free = grab != nullptr && grab->status == XCB_GRAB_STATUS_SUCCESS;
+    if (free) {
+        xcb_ungrab_pointer(connection_, XCB_CURRENT_TIME);
+        sync();
+    }
+    return free;
 }
 
 void XcbHost::moveTo(int rootX, int rootY)

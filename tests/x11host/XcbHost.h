@@ -31,6 +31,8 @@ public:
 
     /// True while the connection works and the server has the XTEST extension.
     bool ok() const;
+    /// The screen's root window, where top-level windows and menus live.
+    xcb_window_t root() const;
 
     /// A mapped top-level window at x, y of the root (no window manager moves it).
     xcb_window_t createWindow(int x, int y, int width, int height);
@@ -41,6 +43,9 @@ public:
     bool geometry(xcb_window_t window, WindowGeometry& answer);
     /// The window holding the keyboard focus.
     xcb_window_t focus();
+    /// True when no client holds the pointer grabbed: this connection could grab it (and
+    /// let it go again at once), as a host's own menu would.
+    bool pointerIsFree();
 
     /// Fake input, as a user would give it: root coordinates, X button numbers (4 and 5
     /// are the wheel), keys by their keycode.

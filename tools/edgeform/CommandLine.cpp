@@ -1,6 +1,8 @@
 #include "tools/edgeform/CommandLine.h"
 
+#include <cerrno>
 #include <cstddef>
+#include <cstdlib>
 
 #include "tools/edgeform/ToolError.h"
 
@@ -52,6 +54,19 @@ private:
     std::size_t next = 0;
 };
 
+/// A --jobs count: a whole number from 1 to kMaxJobs, digits only.
+int parseJobs(const std::string& text)
+{
+    constexpr long kMaxJobs = 1024;
+    const bool digits = !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+    errno = 0;
+    const long value = digits ? std::strtol(text.c_str(), nullptr, 10) : 0;
+    if (!digits || errno != 0 || value < 1 || value > kMaxJobs)
+        throw UsageError("--jobs must be a whole number from 1 to " + std::to_string(kMaxJobs) + ", not \"" + text +
+                         "\"");
+    return static_cast<int>(value);
+}
+
 void takeFlag(const SplitOption& option, bool& flag)
 {
     if (option.hasValue)
@@ -88,6 +103,12 @@ ToolOptions parseCommandLine(const std::vector<std::string>& arguments)
             options.presetPath = reader.valueOf(option);
         } else if (option.name == "--plot") {
             options.plotPath = reader.valueOf(option);
+        } else if (option.name == "--out-dir") {
+            options.outputFolder = reader.valueOf(option);
+            if (options.outputFolder.empty())
+                throw UsageError("the --out-dir folder name must not be empty");
+        } else if (option.name == "--jobs" || option.name == "-j") {
+            options.jobs = parseJobs(reader.valueOf(option));
         } else if (option.name == "--module") {
             options.modulePath = reader.valueOf(option);
         } else if (option.name == "--format") {
@@ -135,11 +156,22 @@ ToolOptions parseCommandLine(const std::vector<std::string>& arguments)
         throw UsageError("no command given (process or demo)");
 
     const std::string& command = positional[0];
-    if (command == "process") {
+    if (command == "process" && !options.outputFolder.empty()) {
+        if (positional.size() < 2)
+            throw UsageError("process --out-dir needs at least one input file");
+        if (!options.plotPath.empty())
+            throw UsageError("--plot draws one file; it cannot be used with --out-dir");
+        options.command = Command::Process;
+        options.inputPaths.assign(positional.begin() + 1, positional.end());
+        for (const std::string& path : options.inputPaths) {
+            if (path.empty())
+                throw UsageError("file names must not be empty");
+        }
+    } else if (command == "process") {
         if (positional.size() < 3)
             throw UsageError("process needs an input and an output file");
         if (positional.size() > 3)
-            throw UsageError("unexpected argument " + positional[3]);
+            throw UsageError("unexpected argument " + positional[3] + " (many inputs need --out-dir DIR)");
         options.command = Command::Process;
         options.inputPath = positional[1];
         options.outputPath = positional[2];
@@ -162,6 +194,9 @@ const char* usageText()
 {
     return "usage:\n"
            "  edgeform process IN OUT [options]   process an audio file (WAV, AIFF, FLAC, Ogg)\n"
+           "  edgeform process IN... --out-dir DIR [options]\n"
+           "                                      process many files, each into DIR under its\n"
+           "                                      own file name\n"
            "  edgeform demo [DIR]                 synthesise a drum loop and process it\n"
            "                                      (DIR defaults to ./edgeform-demo)\n"
            "  edgeform --list-params              list the parameters with ranges and defaults\n"
@@ -174,7 +209,9 @@ const char* usageText()
            "  --format float32     write 32-bit float samples instead of the input's format\n"
            "  --report json        print the report as JSON\n"
            "  --plot FILE.png      draw input, output and gain change\n"
-           "  --quiet              no progress bar\n"
+           "  --quiet              no progress display\n"
+           "  --out-dir DIR        many inputs: write each output into DIR (created if missing)\n"
+           "  --jobs N             many inputs: files processed at once (default: one per core)\n"
            "  --module PATH        the plug-in module to load (default: the built Edgeform.so)\n"
            "  --help               this text\n"
            "  --                   end of the options: later arguments are file names\n";

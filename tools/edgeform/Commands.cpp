@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "CommonPluginCode/ParameterText.h"
+#include "tools/edgeform/BatchProcessor.h"
 #include "tools/edgeform/DrumLoop.h"
 #include "tools/edgeform/EffectModule.h"
 #include "tools/edgeform/FileProcessor.h"
@@ -34,6 +35,9 @@ std::string modulePathOf(const ToolOptions& options)
 
 void printReport(const ProcessReport& report, ReportStyle style)
 {
+    const std::string warning = shortInputWarning(report);
+    if (!warning.empty())
+        std::fprintf(stderr, "edgeform: %s\n", warning.c_str());
     const std::string text = style == ReportStyle::Json ? formatJsonReport(report) : formatTextReport(report);
     std::fputs(text.c_str(), stdout);
     std::fflush(stdout);
@@ -68,12 +72,22 @@ void writeDryClip(const DrumLoop& loop, const std::string& path)
 
 } // namespace
 
-void runProcessCommand(const ToolOptions& options)
+int runProcessCommand(const ToolOptions& options)
 {
+    if (!options.outputFolder.empty()) {
+        BatchJob batch;
+        batch.inputPaths = options.inputPaths;
+        batch.outputFolder = options.outputFolder;
+        batch.settings = jobFrom(options);
+        batch.jobs = options.jobs;
+        batch.report = options.report;
+        return processBatch(batch) == 0 ? 0 : 1;
+    }
     ProcessJob job = jobFrom(options);
     job.inputPath = options.inputPath;
     job.outputPath = options.outputPath;
     printReport(processFile(job), options.report);
+    return 0;
 }
 
 void runDemoCommand(const ToolOptions& options)

@@ -6,7 +6,10 @@ namespace edgeform_tool {
 
 /// `edgeform process IN OUT [options]`: processes one file and prints the report on
 /// standard output. Throws ToolError on any failure, leaving no output file.
-void runProcessCommand(const ToolOptions& options);
+/// `edgeform process IN... --out-dir DIR [options]`: processes every file (processBatch);
+/// throws ToolError when the batch is refused as a whole.
+/// Answers the exit status: 0 when every file was processed, 1 when one failed.
+int runProcessCommand(const ToolOptions& options);
 
 /// `edgeform demo [DIR]`: synthesises the drum loop, writes it to DIR/drums-dry.wav,
 /// processes it with a punchy setting (the command line's --set, --preset and --dither

@@ -11,8 +11,9 @@ constexpr std::size_t kTextBufferSize = 256;
 
 } // namespace
 
-EffectInstance::EffectInstance(AEffect* effect) : effect(effect)
+EffectInstance::EffectInstance(AEffect* effect, std::mutex& lifecycle) : effect(effect), lifecycle(lifecycle)
 {
+    const std::lock_guard<std::mutex> lock(lifecycle);
     dispatch(effOpen);
 }
 
@@ -20,6 +21,7 @@ EffectInstance::~EffectInstance()
 {
     if (resumed)
         suspend();
+    const std::lock_guard<std::mutex> lock(lifecycle);
     dispatch(effClose);
 }
 

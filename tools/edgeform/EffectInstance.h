@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -10,13 +11,15 @@ namespace edgeform_tool {
 
 /// One effect instance of a loaded module, driven through its AEffect record only, as
 /// a host drives it. Opened on construction; suspended and closed on destruction. The
-/// module must stay loaded for the instance's lifetime. Not thread-safe: the tool
-/// calls everything from one thread.
+/// module must stay loaded for the instance's lifetime. Not thread-safe: one thread at a
+/// time drives an instance. Instances of one module may run on separate threads side by
+/// side; their opening and closing are serialised by the module's lifecycle lock, as a
+/// host opens and closes effects from one thread.
 class EffectInstance {
 public:
     /// Takes the record the module's entry point answered (not null, magic checked by
-    /// the caller) and sends effOpen.
-    explicit EffectInstance(AEffect* effect);
+    /// the caller) and sends effOpen holding `lifecycle`, which must outlive the instance.
+    EffectInstance(AEffect* effect, std::mutex& lifecycle);
     ~EffectInstance();
     EffectInstance(const EffectInstance&) = delete;
     EffectInstance& operator=(const EffectInstance&) = delete;
@@ -62,6 +65,7 @@ private:
     }
 
     AEffect* effect;
+    std::mutex& lifecycle;
     bool resumed = false;
 };
 

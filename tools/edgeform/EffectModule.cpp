@@ -49,13 +49,17 @@ EffectModule::~EffectModule()
 
 std::unique_ptr<EffectInstance> EffectModule::createInstance()
 {
-    AEffect* effect = entry(&hostCallback);
+    AEffect* effect = nullptr;
+    {
+        const std::lock_guard<std::mutex> lock(lifecycle);
+        effect = entry(&hostCallback);
+    }
     if (effect == nullptr)
         throw ToolError("plug-in module " + displayPath + " returned no effect");
     if (effect->magic != kEffectMagic || effect->dispatcher == nullptr || effect->processReplacing == nullptr ||
         effect->setParameter == nullptr || effect->getParameter == nullptr)
         throw ToolError("plug-in module " + displayPath + " returned no usable VST 2.x effect");
-    auto instance = std::make_unique<EffectInstance>(effect);
+    auto instance = std::make_unique<EffectInstance>(effect, lifecycle);
     if (instance->inputCount() != channels || instance->outputCount() != channels) {
         throw ToolError("plug-in module " + displayPath + " runs with " + std::to_string(instance->outputCount()) +
                         " channels, not " + std::to_string(channels));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "platform/PluginModule.h"
@@ -13,7 +14,8 @@ namespace edgeform_tool {
 /// module's file name selects its channel count, so for a one-channel run the file is
 /// copied into a private folder as "Edgeform Mono.so" and loaded from there (and for a
 /// stereo run from a name without "Mono"). The module stays loaded until the process
-/// ends. Instances must be destroyed before the module object. [main thread]
+/// ends. Instances must be destroyed before the module object. Loading happens on one
+/// thread; instances may then be created, run and destroyed on any threads.
 class EffectModule {
 public:
     /// Loads the module at `path` for `channels` (1 or 2) channels and finds its entry
@@ -26,7 +28,8 @@ public:
 
     /// Asks the entry point for a new instance and opens it. Throws ToolError when the
     /// module answers no effect, a record without the VST magic, or an effect whose
-    /// channel count differs from the one asked for.
+    /// channel count differs from the one asked for. The entry point, effOpen and
+    /// effClose of this module's instances never run at the same time. [any thread]
     std::unique_ptr<EffectInstance> createInstance();
 
     const std::string& path() const { return displayPath; }
@@ -40,6 +43,7 @@ private:
     std::unique_ptr<ScratchFolder> copyFolder;
     platform::PluginModule module;
     EntryPoint entry = nullptr;
+    std::mutex lifecycle;
 };
 
 } // namespace edgeform_tool

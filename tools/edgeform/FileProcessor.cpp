@@ -5,12 +5,12 @@
 #include <cmath>
 #include <filesystem>
 #include <memory>
-#include <system_error>
 
 #include "effect/EdgeformParameters.h"
 #include "tools/edgeform/EffectModule.h"
 #include "tools/edgeform/GainChangeAnalyser.h"
 #include "tools/edgeform/ModuleParameters.h"
+#include "tools/edgeform/OutputPathCheck.h"
 #include "tools/edgeform/ParameterValueParser.h"
 #include "tools/edgeform/PartialOutputFile.h"
 #include "tools/edgeform/PlotData.h"
@@ -47,23 +47,6 @@ struct ChannelBuffers {
     float* outputPointers[2];
 };
 
-struct NamedFile {
-    const char* role;
-    std::string path;
-};
-
-/// Whether two paths name one file: by identity (device and inode) when both exist, so
-/// that a "./" spelling, a symbolic link or a hard link counts; by their resolved
-/// spelling (links followed) when one does not exist yet.
-bool sameFile(const std::string& a, const std::string& b)
-{
-    namespace fs = std::filesystem;
-    std::error_code error;
-    if (fs::exists(a, error) && fs::exists(b, error))
-        return fs::equivalent(a, b, error) && !error;
-    return resolveOutputPath(a) == resolveOutputPath(b);
-}
-
 /// No output may be an input (audio or preset) and no two outputs may be one file; the
 /// check runs before anything is written.
 void checkPaths(const ProcessJob& job)
@@ -74,20 +57,7 @@ void checkPaths(const ProcessJob& job)
     std::vector<NamedFile> outputs = {{"output", job.outputPath}};
     if (!job.plotPath.empty())
         outputs.push_back({"plot", job.plotPath});
-    for (std::size_t o = 0; o < outputs.size(); ++o) {
-        resolveOutputPath(outputs[o].path); // refuses a FIFO, a device or a folder
-        for (const NamedFile& input : inputs) {
-            std::error_code error;
-            if (std::filesystem::exists(outputs[o].path, error) && sameFile(outputs[o].path, input.path))
-                throw ToolError(std::string(outputs[o].role) + " " + outputs[o].path + " is " + input.role +
-                                (input.path == outputs[o].path ? "" : " " + input.path));
-        }
-        for (std::size_t other = 0; other < o; ++other) {
-            if (sameFile(outputs[o].path, outputs[other].path))
-                throw ToolError("the " + std::string(outputs[o].role) + " " + outputs[o].path + " and the " +
-                                outputs[other].role + " " + outputs[other].path + " are the same file");
-        }
-    }
+    checkOutputPaths(inputs, outputs);
 }
 
 void checkChannels(const SoundFileReader& reader, const std::string& path)
@@ -124,16 +94,15 @@ std::string settingsSummary(const std::vector<ReportedParameter>& parameters, bo
 
 } // namespace
 
-ProcessReport processFile(const ProcessJob& job)
+FileProcessor::FileProcessor(const ProcessJob& job, EffectModuleSet& modules)
+    : job(job), reader(std::make_unique<SoundFileReader>(job.inputPath))
 {
-    SoundFileReader reader(job.inputPath);
-    checkChannels(reader, job.inputPath);
+    checkChannels(*reader, job.inputPath);
     checkPaths(job);
-    const int channels = reader.channels();
-    const double rate = reader.sampleRate();
+    const double rate = reader->sampleRate();
 
-    EffectModule module(job.modulePath, channels);
-    std::unique_ptr<EffectInstance> effect = module.createInstance();
+    EffectModule& module = modules.forChannels(reader->channels());
+    effect = module.createInstance();
     checkParameterTable(*effect);
     prepare(*effect, rate);
     if (!job.presetPath.empty())
@@ -143,12 +112,24 @@ ProcessReport processFile(const ProcessJob& job)
         enableDither(*effect);
 
     // The reference: the same state without gain change, for measuring what it did.
-    std::unique_ptr<EffectInstance> reference = module.createInstance();
+    reference = module.createInstance();
     prepare(*reference, rate);
     if (!reference->loadProgramChunk(effect->programChunk()))
         throw ToolError("the plug-in module refused its own program state");
     reference->setParameter(edgeform::kRatio, parseParameterValue(parameterDescriptor(edgeform::kRatio), "0"));
+}
 
+FileProcessor::~FileProcessor() = default;
+
+double FileProcessor::promisedSeconds() const
+{
+    return static_cast<double>(reader->promisedFrames()) / reader->sampleRate();
+}
+
+ProcessReport FileProcessor::run(const std::function<void(int64_t)>& progress)
+{
+    const int channels = reader->channels();
+    const double rate = reader->sampleRate();
     effect->resume();
     reference->resume();
     const int32_t latency = std::max<int32_t>(effect->latency(), 0);
@@ -157,7 +138,7 @@ ProcessReport processFile(const ProcessJob& job)
 
     PartialOutputFile output(job.outputPath);
     SoundFileWriter writer(output.descriptor(), job.outputPath,
-                           outputFormatFor(reader.format(), job.format, job.outputPath), channels,
+                           outputFormatFor(reader->format(), job.format, job.outputPath), channels,
                            static_cast<int>(rate));
 
     ChannelBuffers main;
@@ -174,7 +155,7 @@ ProcessReport processFile(const ProcessJob& job)
     report.monoModule = channels == 1;
     report.latencySamples = latency;
 
-    PlotData plot(reader.frames(), rate);
+    PlotData plot(reader->frames(), rate);
     SignalStats inputStats;
     SignalStats outputStats;
     GainChangeAnalyser gainChange(std::max<int64_t>(1, std::llround(kGainWindowSeconds * rate)));
@@ -184,7 +165,6 @@ ProcessReport processFile(const ProcessJob& job)
             plot.gainChange.add(f, decibels);
     };
 
-    ProgressBar progress(wantsProgressBar(static_cast<double>(reader.frames()) / rate, job.quiet), reader.frames());
     std::vector<float> interleavedIn(static_cast<std::size_t>(kBlockFrames * channels));
     std::vector<float> interleavedOut(static_cast<std::size_t>(kBlockFrames * channels));
     std::chrono::steady_clock::duration pluginTime{};
@@ -196,7 +176,7 @@ ProcessReport processFile(const ProcessJob& job)
     while (!inputEnded || framesFed < framesRead + latency) {
         int64_t count = 0;
         if (!inputEnded) {
-            count = reader.read(interleavedIn.data(), kBlockFrames);
+            count = reader->read(interleavedIn.data(), kBlockFrames);
             if (count == 0)
                 inputEnded = true;
         }
@@ -252,7 +232,8 @@ ProcessReport processFile(const ProcessJob& job)
         writer.write(interleavedOut.data(), written);
         framesWritten += written;
         framesFed += count;
-        progress.update(framesRead);
+        if (progress)
+            progress(framesRead);
     }
     double decibels = 0.0;
     int64_t windowStart = 0;
@@ -261,6 +242,7 @@ ProcessReport processFile(const ProcessJob& job)
     writer.close();
 
     report.frames = framesWritten;
+    report.promisedFrames = std::max(reader->promisedFrames(), framesRead);
     report.inputPeak = inputStats.peakDecibels();
     report.inputRms = inputStats.rmsDecibels();
     report.outputPeak = outputStats.peakDecibels();
@@ -285,6 +267,14 @@ ProcessReport processFile(const ProcessJob& job)
     if (plotFile)
         plotFile->commit();
     return report;
+}
+
+ProcessReport processFile(const ProcessJob& job)
+{
+    EffectModuleSet modules(job.modulePath);
+    FileProcessor processor(job, modules);
+    ProgressBar bar(wantsProgressBar(processor.promisedSeconds(), job.quiet), processor.promisedFrames());
+    return processor.run([&bar](int64_t framesRead) { bar.update(framesRead); });
 }
 
 } // namespace edgeform_tool

@@ -1,8 +1,11 @@
 #include "tools/edgeform/SoundFileReader.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 
+#include "tools/edgeform/HeaderFrameCount.h"
 #include "tools/edgeform/ToolError.h"
 
 namespace edgeform_tool {
@@ -22,6 +25,12 @@ SoundFileReader::SoundFileReader(const std::string& path) : path(path)
         sf_close(file);
         file = nullptr;
         throw ToolError(path + " has no usable audio");
+    }
+    promised = frames();
+    const int container = info.format & SF_FORMAT_TYPEMASK;
+    if (container == SF_FORMAT_WAV || container == SF_FORMAT_AIFF) {
+        std::ifstream header(path, std::ios::binary);
+        promised = std::max(promised, framesPromisedByHeader(header));
     }
 }
 

@@ -21,8 +21,12 @@ public:
 
     int channels() const { return info.channels; }
     double sampleRate() const { return static_cast<double>(info.samplerate); }
-    /// Frames per channel the file declares.
+    /// Frames per channel the decoder expects to read.
     int64_t frames() const { return static_cast<int64_t>(info.frames); }
+    /// Frames per channel the file's header promises: frames(), or more when the header
+    /// of a WAV or AIFF file states a length that runs past the file's end (the decoder
+    /// trims its count to what is there).
+    int64_t promisedFrames() const { return promised; }
     /// libsndfile's format code (container | sample format | byte order).
     int format() const { return info.format; }
 
@@ -35,6 +39,7 @@ private:
     std::string path;
     SF_INFO info{};
     SNDFILE* file = nullptr;
+    int64_t promised = 0;
 };
 
 } // namespace edgeform_tool

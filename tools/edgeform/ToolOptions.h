@@ -20,12 +20,15 @@ enum class OutputFormat {
 /// The parsed command line. Paths are kept as typed; nothing is checked on disk here.
 struct ToolOptions {
     Command command = Command::Help;
-    std::string inputPath;             ///< process: the file to read
-    std::string outputPath;            ///< process: the file to write
-    std::string demoFolder;            ///< demo: where the clips and the plot go
-    std::vector<std::string> settings; ///< every --set "Name=Value", in order
-    std::string presetPath;            ///< --preset, empty when absent
-    bool dither = false;               ///< --dither
+    std::string inputPath;               ///< process IN OUT: the file to read
+    std::string outputPath;              ///< process IN OUT: the file to write
+    std::vector<std::string> inputPaths; ///< process IN... --out-dir DIR: the files to read
+    std::string outputFolder;            ///< --out-dir: where their outputs go; empty for IN OUT
+    int jobs = 0;                        ///< --jobs: worker threads for many files, 0 for one per core
+    std::string demoFolder;              ///< demo: where the clips and the plot go
+    std::vector<std::string> settings;   ///< every --set "Name=Value", in order
+    std::string presetPath;              ///< --preset, empty when absent
+    bool dither = false;                 ///< --dither
     OutputFormat format = OutputFormat::SameAsInput;
     ReportStyle report = ReportStyle::Text;
     std::string plotPath;   ///< --plot, empty when absent
