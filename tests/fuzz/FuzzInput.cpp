@@ -83,8 +83,13 @@ void runFuzzInput(FuzzedLoad load, const uint8_t* data, size_t size)
         char error[CCorvelAudioEffectX::kErrorTextSize];
         std::memset(error, 0x55, sizeof(error));
         accepted = effect.loadPresetFile(MemoryPresetEffect::kPath, error);
-        if (!accepted)
-            require(error[0] != 0 && std::memchr(error, 0, sizeof(error)) != nullptr, "a failed load gave no error text");
+        if (!accepted) {
+            require(std::memchr(error, 0, sizeof(error)) != nullptr, "a failed load's error text is not terminated");
+            // Only a declined newer-version question fails without a reason: the question
+            // was the message, and the preset bar shows no second one.
+            const bool declined = cancel && !platform::stubShownMessages().empty();
+            require(error[0] != 0 || declined, "a failed load gave no error text");
+        }
     } else {
         // The host's own copy, to see that the effect leaves it as it was.
         Bytes hostBytes = input;

@@ -57,6 +57,7 @@ SEEDS = {
     "preset_file": {
         "setting": control() + program_chunk(b"Tight Snare", SETTING),
         "newer_version_ok": control(program=7) + program_chunk(b"Later", DEFAULTS, version=2),
+        "newer_version_cancel": control(cancel=True) + program_chunk(b"Later", SETTING, version=2),
         "foreign": control() + bytes(header(BANK_ID)) + struct.pack(">9f", *SETTING),
     },
 }
