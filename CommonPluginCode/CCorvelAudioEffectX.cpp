@@ -649,7 +649,8 @@ bool CCorvelAudioEffectX::reportError(int32_t code)
         copyText(name, effectName, sizeof(name));
     char message[kHostTextSize + 32];
     std::snprintf(message, sizeof(message), "%s: Fatal Error Occured", name);
-    if (code != -2)
+    // An open editor shows it inside its window, so the host's thread never waits on it.
+    if (code != -2 && (observer == nullptr || !observer->showMessage(message, caption)))
         platform::showMessageBox(message, caption, platform::MessageButtons::Ok);
     return true;
 }

@@ -20,4 +20,8 @@ public:
     virtual void setDitherMenuCheck(bool checked) = 0;
     /// The effect runs with this many channels (1 or 2).
     virtual void setChannelCount(int32_t channels) = 0;
+    /// A message for the user (OK button only). Answers true when the observer showed it
+    /// itself (inside an open window, without waiting); false leaves it to the effect.
+    /// [main thread]
+    virtual bool showMessage(const char* /*text*/, const char* /*caption*/) { return false; }
 };

@@ -8,6 +8,7 @@
 #include "presets/CPresetHost.h"
 #include "presets/CSettingsStore.h"
 #include "sdk/gui/CFrame.h"
+#include "sdk/gui/CModalDialog.h"
 
 namespace {
 
@@ -230,6 +231,17 @@ void CCorvelEditor::setParameter(int32_t index, float value)
         return;
     }
     pendingMask.fetch_or(1u << index, std::memory_order_relaxed);
+}
+
+bool CCorvelEditor::showMessage(const char* text, const char* caption)
+{
+    if (frame == nullptr || !windowOpen.load(std::memory_order_relaxed) || !onUserInterfaceThread()) {
+        return false;
+    }
+    const CRect window(0, 0, frame->getViewSize().width(), frame->getViewSize().height());
+    return CModalDialog::show(frame, new CModalDialog(window, caption != nullptr ? caption : "",
+                                                      text != nullptr ? text : "", CModalDialog::Buttons::kOk,
+                                                      nullptr));
 }
 
 std::string CCorvelEditor::makeVersionText(const char* version) const

@@ -49,6 +49,8 @@ public:
     void setDitherMenuCheck(bool checked) override;
     void setChannelCount(int32_t channels) override;
     void setParameter(int32_t index, float value) override;
+    /// Shows the effect's message inside the window while it is open.
+    bool showMessage(const char* text, const char* caption) override;
 
     // -- Hooks ----------------------------------------------------------------------------
     /// The channel arrangement changed; empty here.

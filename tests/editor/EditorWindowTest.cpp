@@ -13,7 +13,9 @@
 #include "editor/CPointerKnob.h"
 #include "editor/CValueDisplay.h"
 #include "effect/EdgeformParameters.h"
+#include "platform/stub/StubMessageBox.h"
 #include "platform/stub/StubModulePath.h"
+#include "sdk/gui/CModalDialog.h"
 #include "sdk/gui/CPopupMenuView.h"
 
 namespace editor_test {
@@ -56,6 +58,22 @@ TEST_F(EditorWindow, WithoutADisplayOpenAnswersFalseAndTheEffectGoesOn)
     processBlock(0.1f);
     platform::stubFailWindows(platform::WindowStatus::kOk);
     EXPECT_TRUE(openWindow());
+}
+
+TEST_F(EditorWindow, AnErrorReportedWhileTheWindowIsOpenIsShownInsideIt)
+{
+    createEffect();
+    platform::stubReset();
+    effect->reportError(3);
+    EXPECT_EQ(platform::stubShownMessages().size(), 1u) << "no window: the platform's box";
+    ASSERT_TRUE(openWindow());
+    effect->reportError(3);
+    EXPECT_EQ(platform::stubShownMessages().size(), 1u) << "nothing more outside the window";
+    auto* dialog = dynamic_cast<CModalDialog*>(frame().getModalView());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->getText(), platform::stubShownMessages().front().text);
+    pressKey(platform::Key::kReturn);
+    EXPECT_EQ(frame().getModalView(), nullptr);
 }
 
 TEST_F(EditorWindow, OpenAndCloseRepeatedly)
