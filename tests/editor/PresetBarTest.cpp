@@ -117,6 +117,25 @@ TEST_F(PresetBar, AnEmptyFolderShowsTheProgramNameInParenthesesAndOpensNoMenu)
     EXPECT_EQ(countCalls(audioMasterAutomate), 0u);
 }
 
+TEST_F(PresetBar, AWindowWithAPresetLoadedAndTheMetersMoving)
+{
+    writePreset("Drums/Punchy Kick.kpt", 0.45f);
+    openWith();
+    clickAt(kNext);
+    EXPECT_EQ(shown(), "Drums \xC2\xBB Punchy Kick");
+    // The host's automation moves the controls without marking the preset edited.
+    effect->setParameterAutomated(edgeform::kRatio, 0.8f);
+    effect->setParameterAutomated(kThreshold, 0.55f);
+    effect->setParameterAutomated(edgeform::kRiseTime, 0.3f);
+    for (int i = 0; i < 8; ++i) {
+        processBlock(i % 2 == 0 ? 0.7f : 0.2f, 1024);
+        platform::stubAdvanceTickCount(45);
+        idle();
+    }
+    EXPECT_EQ(shown(), "Drums \xC2\xBB Punchy Kick");
+    writePng(std::string(EDGEFORM_RENDER_DIR) + "/window-with-preset");
+}
+
 TEST_F(PresetBar, OnlyNamesHoldingTheExactMarkAreListed)
 {
     writePreset("Pad.kpt.bak", 0.6f);
