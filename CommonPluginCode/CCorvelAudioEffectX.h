@@ -130,6 +130,16 @@ public:
     /// error: kErrorTextSize bytes, set to the reason, or to "" when the user declined
     /// a file from a newer version (the question was the message; show no other).
     virtual bool loadPresetFile(const char* path, char* error);
+    /// How the next program chunk from a newer version is treated: asked in the
+    /// platform's box (the default), loaded, or declined without asking. A window that asks
+    /// the question itself declines first, asks, then loads with the answer. Holds for
+    /// one program load, then asking is back. [main thread]
+    enum class NewerVersionAnswer { Ask, Load, Decline };
+    void answerNewerVersion(NewerVersionAnswer answer) { newerVersionAnswer = answer; }
+    /// Whether the last program load declined a chunk from a newer version.
+    bool lastLoadWasNewer() const { return lastLoadNewer; }
+    /// The question asked before a program from a newer version is loaded.
+    static const char* newerVersionQuestion();
     virtual void deletePresetFile(const char* path, char* error);
 
     // -- Editor queries -------------------------------------------------------------
@@ -266,6 +276,8 @@ protected:
     std::FILE* presetFile = nullptr;
     CPresetBarObserver** browserLink = nullptr;
     CEffectObserver* observer = nullptr;
+    NewerVersionAnswer newerVersionAnswer = NewerVersionAnswer::Ask;
+    bool lastLoadNewer = false;
 
 private:
     void runProcess(float** inputs, float** outputs, int32_t frames, bool replacing);

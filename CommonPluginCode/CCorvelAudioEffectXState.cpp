@@ -139,12 +139,22 @@ CCorvelAudioEffectX::ProgramLoad CCorvelAudioEffectX::loadProgramData(uint8_t* c
     if (size < static_cast<int32_t>(kRecordsOffset) || !checkProgramId(corvel::readWord(chunk, 0)))
         return ProgramLoad::Refused;
     const uint32_t version = corvel::readWord(chunk, 4);
-    // Without a display the question is only printed and answered Ok; a host restoring a
-    // session of many such chunks would otherwise print it once for each.
-    if (version > chunkVersion &&
-        platform::showMessageBox(kNewerVersionQuestion, "Warning", platform::MessageButtons::OkCancel,
-                                 platform::MessagePrinting::OncePerProcess) == platform::MessageAnswer::Cancel)
-        return ProgramLoad::Declined;
+    const NewerVersionAnswer answer = newerVersionAnswer;
+    newerVersionAnswer = NewerVersionAnswer::Ask;
+    lastLoadNewer = false;
+    if (version > chunkVersion) {
+        // Without a display the question is only printed and answered Ok; a host restoring
+        // a session of many such chunks would otherwise print it once for each.
+        const bool declined =
+            answer == NewerVersionAnswer::Decline ||
+            (answer == NewerVersionAnswer::Ask &&
+             platform::showMessageBox(kNewerVersionQuestion, "Warning", platform::MessageButtons::OkCancel,
+                                      platform::MessagePrinting::OncePerProcess) == platform::MessageAnswer::Cancel);
+        if (declined) {
+            lastLoadNewer = true;
+            return ProgramLoad::Declined;
+        }
+    }
     readStateExtension(chunk + kExtensionOffset);
     uint8_t* record = chunk + kNameOffset;
     prepareRecord(version, record);
@@ -271,8 +281,14 @@ bool CCorvelAudioEffectX::savePresetFile(const char* path, char* error)
     return true;
 }
 
+const char* CCorvelAudioEffectX::newerVersionQuestion()
+{
+    return kNewerVersionQuestion;
+}
+
 bool CCorvelAudioEffectX::loadPresetFile(const char* path, char* error)
 {
+    lastLoadNewer = false;
     if (!openFile(path, "rb")) {
         setError(error, "Unable to open preset file");
         return false;

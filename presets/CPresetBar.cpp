@@ -3,6 +3,7 @@
 #include <cstring>
 #include <functional>
 
+#include "CommonPluginCode/CCorvelAudioEffectX.h"
 #include "platform/FolderList.h"
 #include "presets/CBarButton.h"
 #include "presets/CMenuButton.h"
@@ -429,13 +430,32 @@ void CPresetBar::loadSelected()
         return;
     }
     const PresetSelection chosen = selection;
+    const PresetSelection previous = savedSelection;
+    finishLoad(path, chosen, previous, false);
+}
+
+void CPresetBar::finishLoad(const std::string& path, const PresetSelection& chosen, const PresetSelection& previous,
+                            bool acceptNewer)
+{
     std::string error;
-    if (!host.loadPresetFile(path, error)) {
-        // An empty reason: the effect asked the user already (a file from a newer version).
-        if (!error.empty()) {
+    bool newer = false;
+    if (!host.loadPresetFile(path, error, acceptNewer, newer)) {
+        selection = previous;
+        if (newer && frame != nullptr) {
+            // A file from a newer version: asked here, and loaded only on OK.
+            CModalDialog::show(frame, new CModalDialog(
+                                          CRect(0, 0, frame->getViewSize().width(), frame->getViewSize().height()),
+                                          "Warning", CCorvelAudioEffectX::newerVersionQuestion(),
+                                          CModalDialog::Buttons::kOkCancel,
+                                          [this, path, chosen, previous](bool ok, const std::string&) {
+                                              if (ok) {
+                                                  finishLoad(path, chosen, previous, true);
+                                                  updateDeleteButton();
+                                              }
+                                          }));
+        } else if (!error.empty()) {
             message("Error loading preset file " + path, error);
         }
-        selection = savedSelection;
         return;
     }
     // The effect's own name lookup may have picked an earlier preset of the same name.

@@ -88,6 +88,9 @@ private:
     void rescan();
     void step(int32_t direction);
     void loadSelected();
+    /// Loads `path` for the selection `chosen`; a failure goes back to `previous`.
+    void finishLoad(const std::string& path, const PresetSelection& chosen, const PresetSelection& previous,
+                    bool acceptNewer);
     void save(int32_t choice);
     void saveAsNew();
     void saveTo(const std::string& path);

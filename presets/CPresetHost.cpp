@@ -24,10 +24,15 @@ void CPresetHost::setProgramName(const std::string& name)
     effect.setProgramName(buffer.data());
 }
 
-bool CPresetHost::loadPresetFile(const std::string& path, std::string& error)
+bool CPresetHost::loadPresetFile(const std::string& path, std::string& error, bool acceptNewer, bool& wasNewer)
 {
     char text[CCorvelAudioEffectX::kErrorTextSize] = {};
+    effect.answerNewerVersion(acceptNewer ? CCorvelAudioEffectX::NewerVersionAnswer::Load
+                                          : CCorvelAudioEffectX::NewerVersionAnswer::Decline);
     const bool loaded = effect.loadPresetFile(path.c_str(), text);
+    // The answer holds for this load only, also when the file could not be read.
+    effect.answerNewerVersion(CCorvelAudioEffectX::NewerVersionAnswer::Ask);
+    wasNewer = !loaded && effect.lastLoadWasNewer();
     text[sizeof text - 1] = '\0';
     error = text;
     return loaded;

@@ -15,7 +15,9 @@ public:
 
     virtual std::string getProgramName();
     virtual void setProgramName(const std::string& name);
-    virtual bool loadPresetFile(const std::string& path, std::string& error);
+    /// Loads a preset file. One from a newer version is loaded only with `acceptNewer`;
+    /// otherwise it fails with `wasNewer` set and nothing asked, so the window can ask.
+    virtual bool loadPresetFile(const std::string& path, std::string& error, bool acceptNewer, bool& wasNewer);
     virtual bool savePresetFile(const std::string& path, std::string& error);
     virtual void deletePresetFile(const std::string& path);
     virtual bool swapCompare();

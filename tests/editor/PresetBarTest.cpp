@@ -12,6 +12,7 @@
 #include "effect/EdgeformParameters.h"
 #include "platform/stub/StubClock.h"
 #include "platform/stub/StubFileChooser.h"
+#include "platform/stub/StubMessageBox.h"
 #include "presets/CMenuButton.h"
 #include "presets/CPresetBar.h"
 #include "sdk/gui/CModalDialog.h"
@@ -203,6 +204,37 @@ TEST_F(PresetBar, AFailedLoadKeepsTheSelectionAndSaysWhy)
     answerDialog(true);
     EXPECT_EQ(bar().getSelection().path[0], before.path[0]);
     EXPECT_FLOAT_EQ(parameter(kGain), 0.2f);
+}
+
+TEST_F(PresetBar, AFileFromANewerVersionIsAskedAboutInsideTheWindow)
+{
+    writePreset("A.kpt", 0.1f);
+    writePreset("Later.kpt", 0.8f);
+    {
+        // The chunk's version word (big-endian, bytes 4 to 7) one above ours.
+        std::fstream file(fs::path(folder) / "Later.kpt", std::ios::in | std::ios::out | std::ios::binary);
+        file.seekg(7);
+        const char low = static_cast<char>(file.get());
+        file.seekp(7);
+        file.put(static_cast<char>(low + 1));
+    }
+    platform::stubReset();
+    openWith();
+    clickAt(kNext);
+    clickAt(kNext);
+    ASSERT_NE(dialog(), nullptr);
+    EXPECT_EQ(dialog()->getCaption(), "Warning");
+    EXPECT_EQ(dialog()->getText(), CCorvelAudioEffectX::newerVersionQuestion());
+    EXPECT_TRUE(platform::stubShownMessages().empty()) << "no box that waits";
+    answerDialog(false);
+    EXPECT_FLOAT_EQ(parameter(kGain), 0.1f);
+    EXPECT_EQ(shown(), "A");
+
+    clickAt(kNext);
+    answerDialog(true);
+    EXPECT_FLOAT_EQ(parameter(kGain), 0.8f);
+    EXPECT_EQ(shown(), "Later");
+    EXPECT_TRUE(platform::stubShownMessages().empty());
 }
 
 TEST_F(PresetBar, TheMenuLoadsAChoiceAndTheTitleDoesNothing)

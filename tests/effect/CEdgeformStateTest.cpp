@@ -429,6 +429,31 @@ TEST_F(StateTest, DeclinedNewerPresetFileFailsWithoutAMessageOfItsOwn)
     EXPECT_EQ(programName(), "Newer");
 }
 
+TEST_F(StateTest, ANewerPresetFileCanBeDeclinedOrLoadedWithoutTheBox)
+{
+    const fs::path file = folder / "Newer.kpt";
+    writeFileBytes(file, programChunk("Newer", kSetting, false, edgeform::kProgramChunkId, 2));
+    const std::vector<float> before = values();
+    char error[40] = "untouched";
+    effect->answerNewerVersion(CCorvelAudioEffectX::NewerVersionAnswer::Decline);
+    EXPECT_FALSE(effect->loadPresetFile(file.string().c_str(), error));
+    EXPECT_STREQ(error, "");
+    EXPECT_TRUE(effect->lastLoadWasNewer());
+    EXPECT_EQ(values(), before);
+    EXPECT_TRUE(platform::stubShownMessages().empty());
+
+    effect->answerNewerVersion(CCorvelAudioEffectX::NewerVersionAnswer::Load);
+    EXPECT_TRUE(effect->loadPresetFile(file.string().c_str(), error));
+    EXPECT_FALSE(effect->lastLoadWasNewer());
+    EXPECT_EQ(programName(), "Newer");
+    EXPECT_TRUE(platform::stubShownMessages().empty());
+
+    // The answer held for one load: the next one asks again.
+    platform::stubQueueAnswer(platform::MessageAnswer::Ok);
+    EXPECT_TRUE(effect->loadPresetFile(file.string().c_str(), error));
+    EXPECT_EQ(platform::stubShownMessages().size(), 1u);
+}
+
 TEST_F(StateTest, UnwritableFolderKeepsTheProgramName)
 {
     fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
