@@ -17,6 +17,7 @@
 
 #include "AudioFiles.h"
 #include "ToolRun.h"
+#include "support/ScratchFolder.h"
 
 namespace {
 
@@ -65,18 +66,7 @@ std::vector<std::string> namesIn(const fs::path& folder)
 
 class BatchToolTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/edgeform-batch-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
-        fs::create_directories(folder / "in");
-    }
-    void TearDown() override
-    {
-        std::error_code ignored;
-        fs::remove_all(folder, ignored);
-    }
+    void SetUp() override { fs::create_directories(folder / "in"); }
 
     std::string file(const std::string& name) const { return (folder / name).string(); }
 
@@ -93,7 +83,8 @@ protected:
         return runTool(arguments, folder.string());
     }
 
-    fs::path folder;
+    testing_host::ScratchFolder scratch{"edgeform-batch-test-"};
+    const fs::path folder = scratch.path;
 };
 
 // One broken input among three: the other two are written as the single-file form writes

@@ -22,6 +22,7 @@
 
 #include "AudioFiles.h"
 #include "ToolRun.h"
+#include "support/ScratchFolder.h"
 #include "effect/EdgeformParameters.h"
 #include "presets/factory/CFactoryPresetTable.h"
 #include "tools/edgeform/DrumLoop.h"
@@ -96,21 +97,10 @@ double displayResolution(const std::string& display)
 
 class FactoryPresetFolder : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/edgeform-factory-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
-    }
-    void TearDown() override
-    {
-        std::error_code ignored;
-        fs::remove_all(folder, ignored);
-    }
-
     std::string file(const std::string& name) const { return (folder / name).string(); }
 
-    fs::path folder;
+    testing_host::ScratchFolder scratch{"edgeform-factory-test-"};
+    const fs::path folder = scratch.path;
 };
 
 using FactoryPresetTest = FactoryPresetFolder;
