@@ -139,14 +139,16 @@ intptr_t AudioEffect::dispatcher(int32_t opcode, int32_t index, intptr_t value, 
             return editor->getRect(static_cast<ERect**>(ptr)) ? 1 : 0;
         return 0;
     case effEditOpen:
-        return editor != nullptr && editor->open(ptr) ? 1 : 0;
+        return editor != nullptr && !editorIdleRunning && editor->open(ptr) ? 1 : 0;
     case effEditClose:
-        if (editor != nullptr)
+        if (editor != nullptr && editorIdleRunning)
+            editorClosePending = true;
+        else if (editor != nullptr)
             editor->close();
         return 0;
     case effEditIdle:
-        if (editor != nullptr)
-            editor->idle();
+        if (editor != nullptr && !editorIdleRunning)
+            editorIdle();
         return 0;
     case effIdentify:
         return kEffectIdentify;
@@ -158,6 +160,23 @@ intptr_t AudioEffect::dispatcher(int32_t opcode, int32_t index, intptr_t value, 
         return setChunk(ptr, static_cast<int32_t>(value), index != 0);
     default:
         return 0;
+    }
+}
+
+void AudioEffect::editorIdle()
+{
+    struct Running {
+        bool& flag;
+        explicit Running(bool& running) : flag(running) { flag = true; }
+        ~Running() { flag = false; }
+    };
+    {
+        const Running running(editorIdleRunning);
+        editor->idle();
+    }
+    if (editorClosePending) {
+        editorClosePending = false;
+        editor->close();
     }
 }
 

@@ -88,6 +88,14 @@ protected:
     AEffect cEffect{};
 
 private:
+    void editorIdle();
+
+    /// A modal dialog the editor opens (the save dialog on Windows) runs the host's
+    /// message loop, and with it the host's idle timer: an idle call from inside the
+    /// editor's own idle is skipped, and a close asked for then waits until it returns.
+    bool editorIdleRunning = false;
+    bool editorClosePending = false;
+
     static intptr_t dispatchEntry(AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr,
                                   float opt);
     static void processEntry(AEffect* effect, float** inputs, float** outputs, int32_t frames);

@@ -79,3 +79,64 @@ TEST(AudioEffectX, CloseDestroysTheEffect)
 }
 
 }  // namespace
+
+// An editor whose idle runs a host's message loop, as a modal dialog does: the host's
+// timer calls idle, open and close again from inside it.
+class NestingEditor : public AEffEditor {
+public:
+    explicit NestingEditor(AEffect* record) : record(record) {}
+    bool getRect(ERect** rect) override
+    {
+        *rect = &size;
+        return true;
+    }
+    bool open(void*) override
+    {
+        ++opens;
+        return true;
+    }
+    void close() override
+    {
+        ++closes;
+        closesSeenInIdle += inIdle ? 1 : 0;
+    }
+    void idle() override
+    {
+        ++idles;
+        if (idles == 1) {
+            inIdle = true;
+            dispatch(record, effEditIdle);
+            nestedOpenAnswer = dispatch(record, effEditOpen);
+            dispatch(record, effEditClose);
+            inIdle = false;
+        }
+    }
+    AEffect* record;
+    ERect size{};
+    bool inIdle = false;
+    int idles = 0;
+    int opens = 0;
+    int closes = 0;
+    int closesSeenInIdle = 0;
+    intptr_t nestedOpenAnswer = -1;
+};
+
+TEST(AudioEffectX, EditorCallsFromInsideItsOwnIdleWaitUntilItReturns)
+{
+    ProbeEffect* effect = new ProbeEffect;
+    AEffect* record = effect->getAeffect();
+    auto* editor = new NestingEditor(record);
+    effect->setEditor(editor);
+    ASSERT_EQ(dispatch(record, effEditOpen), 1);
+
+    dispatch(record, effEditIdle);
+    EXPECT_EQ(editor->idles, 1);  // the nested idle was skipped
+    EXPECT_EQ(editor->nestedOpenAnswer, 0);
+    EXPECT_EQ(editor->opens, 1);
+    EXPECT_EQ(editor->closes, 1);  // the close asked for inside ran after the idle
+    EXPECT_EQ(editor->closesSeenInIdle, 0);
+
+    dispatch(record, effEditIdle);  // idle works normally afterwards
+    EXPECT_EQ(editor->idles, 2);
+    dispatch(record, effClose);
+}
