@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# The Windows package's install script under wine: the module under both names, every
+# factory preset in its folder, and a preset the user changed kept on a second run.
+#   install-test.sh PACKAGE_FOLDER SCRATCH_FOLDER   (wine settings from the environment)
+set -euo pipefail
+package=$1
+scratch=$2
+rm -rf "$scratch"
+mkdir -p "$scratch"
+export VST_DIR EDGEFORM_PRESETS_DIR
+VST_DIR=$(winepath -w "$scratch/vst")
+EDGEFORM_PRESETS_DIR=$(winepath -w "$scratch/presets")
+script=$(winepath -w "$package/install.cmd")
+
+fail() { echo "install-test: $*" >&2; exit 1; }
+
+wine cmd /c "$script" </dev/null >"$scratch/first.txt" 2>&1 || { cat "$scratch/first.txt"; fail "first run failed"; }
+cmp -s "$package/Edgeform.dll" "$scratch/vst/Edgeform.dll" || fail "Edgeform.dll not installed"
+cmp -s "$package/Edgeform.dll" "$scratch/vst/Edgeform Mono.dll" || fail "Edgeform Mono.dll not installed"
+count=0
+while IFS= read -r -d '' preset; do
+  relative=${preset#"$package/Presets/"}
+  cmp -s "$preset" "$scratch/presets/$relative" || fail "preset $relative not installed"
+  count=$((count + 1))
+done < <(find "$package/Presets" -name '*.kpt' -print0)
+[ "$count" -gt 0 ] || fail "the package holds no presets"
+tr -d '\r' <"$scratch/first.txt" | grep -q "installed: $count factory presets" || { cat "$scratch/first.txt"; fail "no count"; }
+
+# A user's edit survives a second run; a deleted preset comes back.
+edited=$(find "$scratch/presets" -name '*.kpt' | sort | head -n 1)
+deleted=$(find "$scratch/presets" -name '*.kpt' | sort | tail -n 1)
+printf 'edited by the user' >"$edited"
+rm "$deleted"
+wine cmd /c "$script" </dev/null >"$scratch/second.txt" 2>&1 || { cat "$scratch/second.txt"; fail "second run failed"; }
+[ "$(cat "$edited")" = "edited by the user" ] || fail "an edited preset was overwritten"
+[ -f "$deleted" ] || fail "a deleted preset was not installed again"
+tr -d '\r' <"$scratch/second.txt" | grep -q "installed: 1 factory presets .*($((count - 1)) already there, kept)" ||
+  { cat "$scratch/second.txt"; fail "wrong counts on the second run"; }
+echo "install-test: $count presets installed, an edit kept"
