@@ -1,22 +1,22 @@
 #include "sdk/gui/CBitmap.h"
 
-#include <png.h>
-
 #include <cstring>
-#include <vector>
 
 #include "sdk/gui/CDrawContext.h"
 #include "sdk/gui/ImageResources.h"
 
 CBitmap::CBitmap(int32_t id) : resourceId(id)
 {
-    const gui::ImageResource resource = gui::findImageResource(id);
-    decode(resource.data, resource.size);
+    gui::DecodedImage image;
+    gui::loadImageResource(id, image);
+    adopt(image);
 }
 
 CBitmap::CBitmap(const uint8_t* pngData, size_t size)
 {
-    decode(pngData, size);
+    gui::DecodedImage image;
+    gui::decodePngImage(pngData, size, image);
+    adopt(image);
 }
 
 CBitmap::~CBitmap() = default;
@@ -28,44 +28,19 @@ void CBitmap::forget()
     }
 }
 
-void CBitmap::decode(const uint8_t* data, size_t size)
+void CBitmap::adopt(const gui::DecodedImage& image)
 {
-    canvas = gui::createCanvas(1, 1);
-    if (data == nullptr || size == 0) {
+    if (image.width <= 0 || image.height <= 0 ||
+        image.pixels.size() != static_cast<size_t>(image.width) * static_cast<size_t>(image.height)) {
+        canvas = gui::createCanvas(1, 1);
         return;
     }
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    if (png_image_begin_read_from_memory(&image, data, size) == 0) {
-        return;
-    }
-    // BGRA bytes are 0xAARRGGBB words on little-endian machines, the canvas layout.
-    image.format = PNG_FORMAT_BGRA;
-    if (image.width == 0 || image.height == 0 || image.width > 8192 || image.height > 8192) {
-        png_image_free(&image);
-        return;
-    }
-    std::vector<uint8_t> buffer(PNG_IMAGE_SIZE(image));
-    if (png_image_finish_read(&image, nullptr, buffer.data(), 0, nullptr) == 0) {
-        png_image_free(&image);
-        return;
-    }
-    const int32_t width = static_cast<int32_t>(image.width);
-    const int32_t height = static_cast<int32_t>(image.height);
-    canvas = gui::createCanvas(width, height);
+    canvas = gui::createCanvas(image.width, image.height);
     uint32_t* target = canvas->mutablePixels();
     const int32_t strideWords = canvas->stride() / 4;
-    for (int32_t y = 0; y < height; ++y) {
-        for (int32_t x = 0; x < width; ++x) {
-            const uint8_t* p = &buffer[(static_cast<size_t>(y) * width + x) * 4];
-            const uint32_t a = p[3];
-            // The canvas keeps colours premultiplied by alpha.
-            const uint32_t r = (p[2] * a + 127) / 255;
-            const uint32_t g = (p[1] * a + 127) / 255;
-            const uint32_t b = (p[0] * a + 127) / 255;
-            target[y * strideWords + x] = (a << 24) | (r << 16) | (g << 8) | b;
-        }
+    for (int32_t y = 0; y < image.height; ++y) {
+        std::memcpy(&target[y * strideWords], &image.pixels[static_cast<size_t>(y) * image.width],
+                    static_cast<size_t>(image.width) * sizeof(uint32_t));
     }
     canvas->pixelsChanged();
     loaded = true;

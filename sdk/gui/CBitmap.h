@@ -1,6 +1,7 @@
 #pragma once
-// A reference-counted image, loaded from the module's PNG resources.
+// A reference-counted image, loaded from the module's image resources.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -11,13 +12,17 @@
 
 class CDrawContext;
 
+namespace gui {
+struct DecodedImage;
+}
+
 /// An image. Whoever keeps a pointer to it holds a reference: `remember` adds one,
 /// `forget` drops one and destroys the bitmap with the last. A new bitmap has one
 /// reference, its creator's. A resource that is missing or does not decode gives an
 /// empty 1 × 1 bitmap (isLoaded() false), never a crash. [main thread]
 class CBitmap {
 public:
-    /// Loads PNG resource `resourceId` of the module.
+    /// Loads image resource `resourceId` of the module.
     explicit CBitmap(int32_t resourceId);
     /// Decodes PNG bytes (for tests and generated images).
     CBitmap(const uint8_t* pngData, size_t size);
@@ -57,7 +62,8 @@ public:
 
 private:
     ~CBitmap();
-    void decode(const uint8_t* data, size_t size);
+    /// Takes the decoded pixels, or makes the empty 1 × 1 image when there are none.
+    void adopt(const gui::DecodedImage& image);
     const gui::Canvas& maskedPixels();
 
     int32_t referenceCount = 1;

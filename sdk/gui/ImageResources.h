@@ -1,8 +1,11 @@
 #pragma once
-// Image resources compiled into the module, looked up by number.
+// Image resources compiled into the module, looked up by number, and the decoding of PNG
+// images into the kit's pixel layout. Each system gives one implementation of the decoding
+// and of the lookup.
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace gui {
 
@@ -14,7 +17,24 @@ struct ImageResource {
 };
 
 /// The PNG image resource numbered `id`, or an empty one. Defined by the module's
-/// resource library, which is generated at build time. [any thread]
+/// resource library, which is generated at build time (the embedded images of the Linux
+/// build). [any thread]
 ImageResource findImageResource(int32_t id);
 
-}  // namespace gui
+/// A decoded image: `width` × `height` pixels 0xAARRGGBB with the colour premultiplied by
+/// alpha (the canvas layout), the top row first, rows without padding.
+struct DecodedImage {
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<uint32_t> pixels;
+};
+
+/// Decodes the PNG image in `data` into `image`. Returns false, leaving `image` empty, on
+/// any input that is not a whole, valid PNG image of at most 8192 × 8192 pixels. [main thread]
+bool decodePngImage(const uint8_t* data, size_t size, DecodedImage& image);
+
+/// Decodes the module's image resource numbered `id` into `image`. Returns false, leaving
+/// `image` empty, when the module has no such image or it does not decode. [main thread]
+bool loadImageResource(int32_t id, DecodedImage& image);
+
+} // namespace gui
