@@ -9,7 +9,9 @@
 namespace platform {
 
 /// One entry of a listed folder. `device` and `inode` identify the file the name leads
-/// to (after following symbolic links), so two names of one folder compare equal.
+/// to (after following symbolic links), so two names of one folder compare equal: on
+/// Linux the device and inode numbers, on Windows the volume serial number and the
+/// 64-bit file index.
 struct FolderEntry {
     std::string name;
     bool isFolder = false;
@@ -34,22 +36,27 @@ inline bool folderNameBefore(const std::string& a, const std::string& b)
     return a < b;
 }
 
-/// Lists the folder `path`; false when it cannot be opened (entries then empty). Skips
-/// ".", ".." and hidden entries (leading '.'). Symbolic links are followed for the kind
-/// and the identity (a dangling link is skipped). Names sorted by folderNameBefore. At
-/// most maxEntries entries (after sorting, the first maxEntries). Never changes the
-/// process's current directory. Never throws. [main thread]
+/// Lists the folder `path`; false when it cannot be opened or read to the end (entries
+/// then empty). Skips ".", ".." and hidden entries: a leading '.', and on Windows also
+/// entries marked hidden. Symbolic links (on Windows also junctions and other reparse
+/// points) are followed for the kind and the identity; an entry whose identity cannot be
+/// read (a dangling link, on Windows also a name the ANSI code page cannot spell) is
+/// skipped. Names sorted by folderNameBefore. At most maxEntries entries (after sorting,
+/// the first maxEntries). Never changes the process's current directory. Never throws.
+/// [main thread]
 bool listFolder(const std::string& path, std::vector<FolderEntry>& entries, size_t maxEntries);
 
 /// The identity of a folder; false when it does not exist or is not a folder (a
 /// symbolic link to a folder counts as that folder). Never throws. [any thread]
 bool folderIdentity(const std::string& path, uint64_t& device, uint64_t& inode);
 
-/// Creates a folder and its missing parents; true when it exists afterwards. Never
-/// throws. [main thread]
+/// Creates a folder and its missing parents; true when it exists afterwards. On Windows
+/// both '\' and '/' separate folders, and a drive ("c:\") or a network share
+/// ("\\server\share") at the start is taken as it is, never created. Never throws.
+/// [main thread]
 bool createFolders(const std::string& path);
 
-/// The path separator: '/' on Linux.
+/// The path separator: '/' on Linux, '\' on Windows.
 char pathSeparator();
 
 } // namespace platform

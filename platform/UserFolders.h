@@ -6,13 +6,22 @@
 
 namespace platform {
 
-/// The default presets folder: $XDG_DATA_HOME/Tamrel/Corvel Plugins/Presets/Native/<productName>
-/// ($HOME/.local/share when XDG_DATA_HOME is unset or not absolute). Not created here.
-/// Empty when no home folder is known. Reads the environment only. [main thread]
+/// The default presets folder, ending in Tamrel/Corvel Plugins/Presets/Native/<productName>,
+/// without a trailing separator. Not created here.
+/// - Linux: below $XDG_DATA_HOME ($HOME/.local/share when XDG_DATA_HOME is unset or not
+///   absolute); empty when no home folder is known. Reads the environment only.
+/// - Windows: below the Program Files folder the shell names ("c:\Program Files" when
+///   the shell cannot name one), with backslashes; never empty.
+/// [main thread]
 std::string defaultPresetsFolder(const std::string& productName);
 
-/// The settings file: $XDG_CONFIG_HOME/Kelt Plugins/<settingsName>.conf ($HOME/.config
-/// when unset or not absolute). Empty when no home folder is known. [main thread]
+/// Where the settings of `settingsName` are kept, as a text to show the user.
+/// - Linux: the settings file $XDG_CONFIG_HOME/Kelt Plugins/<settingsName>.conf
+///   ($HOME/.config when unset or not absolute); empty when no home folder is known.
+/// - Windows: the settings are values of a registry key, not a file; this is the key's
+///   full name "HKEY_CURRENT_USER\SOFTWARE\Kelt Plugins\<settingsName>", which no file
+///   operation accepts.
+/// [main thread]
 std::string settingsFilePath(const std::string& settingsName);
 
 } // namespace platform
