@@ -68,9 +68,13 @@ TEST_F(Win32ModuleTest, ExportsExactlyTheThreeEntryPointsAndNeedsOnlySystemLibra
     }
     // The C and C++ runtimes and the threads library are linked in: no MinGW DLL
     // (libstdc++-6, libgcc_s, libwinpthread-1) has to be installed beside the plug-in.
+    // The rest is Windows itself: the window and its drawing, the registry, the shell's
+    // folders and dialogs, and COM for the image decoder.
+    const std::vector<std::string> system = {"KERNEL32.DLL", "USER32.DLL", "MSVCRT.DLL", "GDI32.DLL",
+                                             "MSIMG32.DLL", "ADVAPI32.DLL", "SHELL32.DLL", "COMDLG32.DLL",
+                                             "OLE32.DLL"};
     for (const std::string& library : module->importedLibraries()) {
-        const std::string name = upper(library);
-        EXPECT_TRUE(name == "KERNEL32.DLL" || name == "USER32.DLL" || name == "MSVCRT.DLL") << library;
+        EXPECT_NE(std::find(system.begin(), system.end(), upper(library)), system.end()) << library;
     }
 }
 
@@ -236,3 +240,49 @@ TEST_F(Win32ModuleTest, LinuxBankThroughTheDllGivesTheLinuxAudio)
 }
 
 } // namespace
+
+// The editor's options live in the current user's registry (here the test's own wine
+// prefix). A host that only creates and closes the effect, as a scan does, writes
+// nothing there: no key when there was none, and a key another version wrote is left
+// byte for byte as it was (its text kept with the terminating zero it was stored with).
+TEST_F(Win32ModuleTest, HasTheEditorAndAScanLeavesTheRegistryAlone)
+{
+    const char* const key = "SOFTWARE\\Kelt Plugins\\Edgeform (Native)";
+    RegDeleteKeyA(HKEY_CURRENT_USER, key);
+    auto module = load("Edgeform.dll");
+
+    AEffect* effect = start(*module, 44100.0f);
+    ASSERT_NE(effect, nullptr);
+    EXPECT_TRUE(effect->flags & effFlagsHasEditor);
+    ERect* rect = nullptr;
+    ASSERT_EQ(dispatch(effect, effEditGetRect, 0, 0, &rect), 1);
+    ASSERT_NE(rect, nullptr);
+    EXPECT_EQ(rect->right - rect->left, 410);
+    EXPECT_EQ(rect->bottom - rect->top, 337);
+    finish(effect);
+    HKEY opened = nullptr;
+    EXPECT_NE(RegOpenKeyExA(HKEY_CURRENT_USER, key, 0, KEY_QUERY_VALUE, &opened), ERROR_SUCCESS)
+        << "creating and closing the effect wrote its settings";
+
+    HKEY created = nullptr;
+    ASSERT_EQ(RegCreateKeyA(HKEY_CURRENT_USER, key, &created), ERROR_SUCCESS);
+    const DWORD holdTwoSeconds = 1;
+    const char folder[] = "C:\\Presets";
+    RegSetValueExA(created, "OverMode", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&holdTwoSeconds),
+                   sizeof holdTwoSeconds);
+    RegSetValueExA(created, "PresetPath", 0, REG_SZ, reinterpret_cast<const BYTE*>(folder), sizeof folder);
+    RegCloseKey(created);
+    effect = start(*module, 44100.0f);
+    ASSERT_NE(effect, nullptr);
+    finish(effect);
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, key, 0, KEY_QUERY_VALUE, &opened), ERROR_SUCCESS);
+    char stored[64] = {};
+    DWORD size = sizeof stored;
+    DWORD type = 0;
+    EXPECT_EQ(RegQueryValueExA(opened, "PresetPath", nullptr, &type, reinterpret_cast<BYTE*>(stored), &size),
+              ERROR_SUCCESS);
+    EXPECT_EQ(size, sizeof folder) << "the value was written again";
+    EXPECT_EQ(RegQueryValueExA(opened, "No Latency Mode", nullptr, nullptr, nullptr, nullptr), ERROR_FILE_NOT_FOUND);
+    RegCloseKey(opened);
+    RegDeleteKeyA(HKEY_CURRENT_USER, key);
+}
