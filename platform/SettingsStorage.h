@@ -34,14 +34,16 @@ inline std::string keptSettingText(const std::string& text)
 }
 
 /// The stored per-user values of one settings name: read once, written back whole.
-/// Integers are kept as decimal text, so a value written as a text reads as an integer
-/// only when it is one. Not thread-safe; separate objects may be used on separate
+/// Linux keeps them in a text file, integers as decimal text, so a value written as a
+/// text reads as an integer only when it is one. Windows keeps them as values of one
+/// registry key below the current user, integers as 4-byte values and texts as strings
+/// of at most 260 bytes. Not thread-safe; separate objects may be used on separate
 /// threads. [main thread]
 class SettingsStorage {
 public:
     virtual ~SettingsStorage() = default;
-    /// Reads the stored values; false when there are none (no file, unreadable) — then
-    /// every read answers false. Never blocks on a special file.
+    /// Reads the stored values; false when there are none (no file or key, unreadable) —
+    /// then every read answers false. Never blocks on a special file.
     virtual bool load() = 0;
     /// A stored 32-bit value; false when missing, garbled or not a number.
     virtual bool readInt(const std::string& name, int32_t& value) const = 0;
@@ -51,9 +53,9 @@ public:
     /// place and its last value.
     virtual void writeInt(const std::string& name, int32_t value) = 0;
     virtual void writeString(const std::string& name, const std::string& value) = 0;
-    /// Writes every value given since creation to storage, in the order first given,
-    /// replacing what was there as a whole; false on failure (no message). Values only
-    /// loaded, not given, are not kept.
+    /// Writes every value given since creation to storage, in the order first given;
+    /// false on failure (no message). On Linux the file is replaced as a whole, so values
+    /// only loaded, not given, are not kept; in the registry they stay in the key.
     virtual bool save() = 0;
 };
 

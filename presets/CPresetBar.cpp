@@ -5,6 +5,7 @@
 
 #include "CommonPluginCode/CCorvelAudioEffectX.h"
 #include "platform/FolderList.h"
+#include "platform/NativeWindow.h"
 #include "presets/CBarButton.h"
 #include "presets/CMenuButton.h"
 #include "presets/CNameDisplay.h"
@@ -500,6 +501,14 @@ void CPresetBar::save(int32_t choice)
                                         }));
 }
 
+// The window a modal dialog belongs to (Windows): the editor's own, so that the dialog
+// stays above it and the host's window waits for it.
+uintptr_t CPresetBar::dialogOwner() const
+{
+    const platform::NativeWindow* window = frame != nullptr ? frame->getNativeWindow() : nullptr;
+    return window != nullptr ? window->handle() : 0;
+}
+
 void CPresetBar::saveAsNew()
 {
     platform::ChooserRequest request;
@@ -508,6 +517,7 @@ void CPresetBar::saveAsNew()
     request.initialFolder = folder;
     request.fileTypeName = "Kelt Preset File";
     request.extension = "kpt";
+    request.owner = dialogOwner();
     chooser = platform::startFileChooser(request);
     if (chooser != nullptr) {
         waiting = Waiting::kSaveFile;
@@ -556,6 +566,7 @@ void CPresetBar::browse()
     request.kind = platform::ChooserKind::kFolder;
     request.title = "Choose new presets folder";
     request.initialFolder = folder;
+    request.owner = dialogOwner();
     chooser = platform::startFileChooser(request);
     if (chooser != nullptr) {
         waiting = Waiting::kFolder;

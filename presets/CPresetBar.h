@@ -85,6 +85,7 @@ public:
     static std::array<CRect, 8> layoutFor(int32_t width, int32_t buttonWidth);
 
 private:
+    uintptr_t dialogOwner() const;
     void rescan();
     void step(int32_t direction);
     void loadSelected();

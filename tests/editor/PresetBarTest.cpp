@@ -325,6 +325,7 @@ TEST_F(PresetBar, SaveAsNewAddsTheExtensionOnceAndShowsTheBareName)
     EXPECT_EQ(requests.front().title, "Save Preset...");
     EXPECT_EQ(requests.front().initialFolder, folder);
     EXPECT_EQ(requests.front().extension, "kpt");
+    EXPECT_EQ(requests.front().owner, window().handle()) << "a modal dialog belongs to the editor's window";
     EXPECT_TRUE(bar().isDeleteShown());
 }
 
