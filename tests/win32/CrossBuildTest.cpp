@@ -9,6 +9,7 @@
 #include <string>
 #include <system_error>
 
+#include "CrossBuildBarSave.h"
 #include "CrossBuildReference.h"
 #include "effect/CEdgeformEffect.h"
 #include "effect/EdgeformParameters.h"
@@ -88,6 +89,18 @@ TEST_P(CrossBuildState, ThisBuildWritesTheSameBytes)
     char error[64] = {};
     ASSERT_TRUE(writer.savePresetFile(preset.string().c_str(), error)) << error;
     EXPECT_EQ(cross_build::readBytes(preset), cross_build::readBytes(results / cross_build::kPresetFile));
+}
+
+TEST_P(CrossBuildState, APresetSavedThroughThePresetBarHasTheSameBytes)
+{
+    cross_build::applyReferenceState(writer);
+    testing_host::ScratchFolder scratch("edgeform-cross-bar-");
+    const fs::path preset = scratch.path / cross_build::kBarPresetFile;
+    std::string failure;
+    ASSERT_TRUE(cross_build::savePresetThroughBar(writer, scratch.path, preset, failure)) << failure;
+    const Bytes expected = cross_build::readBytes(results / cross_build::kBarPresetFile);
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(cross_build::readBytes(preset), expected);
 }
 
 TEST_P(CrossBuildState, BankLoadsIntoTheSameProgramsAndIsWrittenBackIdentically)

@@ -1,13 +1,15 @@
 // Writes this build's reference results into a folder:
 //   edgeform_cross_build_writer <folder>
 // block.f32 (the processed reference block), program.chunk and bank.chunk (the state
-// as handed to a host) and Cross.kpt (the current program saved as a preset file).
+// as handed to a host), Cross.kpt (the current program saved as a preset file) and the
+// same program saved through the editor's preset bar.
 // The results of the Linux and the Windows build are kept in tests/fixtures/cross-build.
 
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
 
+#include "CrossBuildBarSave.h"
 #include "CrossBuildReference.h"
 #include "effect/CEdgeformEffect.h"
 #include "support/ScriptedHost.h"
@@ -36,6 +38,16 @@ int main(int argc, char** argv)
     ok = effect.savePresetFile((folder / cross_build::kPresetFile).string().c_str(), message) && ok;
     if (!ok) {
         std::fprintf(stderr, "could not write the results into %s %s\n", folder.string().c_str(), message);
+        return 1;
+    }
+    // The same program saved by a user in the window's preset bar.
+    cross_build::applyReferenceState(effect);
+    const fs::path scratch = fs::temp_directory_path() / "edgeform-cross-build-writer";
+    std::string failure;
+    ok = cross_build::savePresetThroughBar(effect, scratch, folder / cross_build::kBarPresetFile, failure);
+    fs::remove_all(scratch, error);
+    if (!ok) {
+        std::fprintf(stderr, "could not save through the preset bar: %s\n", failure.c_str());
         return 1;
     }
     return 0;
