@@ -644,6 +644,11 @@ void CFrame::popupEvent(CPopupMenuView* popup, const platform::WindowEvent& even
             pressedInPopup = true;
         }
         break;
+    case Type::kFocusOut:
+        // The menu lost the pointer or the keyboard to another program: it closes as
+        // after a click outside.
+        closeAll(true);
+        break;
     case Type::kButtonRelease:
         if (under != nullptr && (pressedInPopup || trackedPointer)) {
             const int32_t index = under->entryAt(local);

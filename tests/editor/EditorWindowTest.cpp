@@ -261,7 +261,7 @@ TEST_F(OptionsButton, TheDitherEntrySwitchesTheEffectsDither)
     EXPECT_FALSE(effect->getDitherMenuState());
 }
 
-TEST_F(OptionsButton, EscapeOrAClickOutsideClosesTheMenuWithoutAChoice)
+TEST_F(OptionsButton, EscapeAClickOutsideOrALostPointerClosesTheMenuWithoutAChoice)
 {
     click(60, 38);
     ASSERT_NE(window().topPopup(), 0u);
@@ -277,6 +277,16 @@ TEST_F(OptionsButton, EscapeOrAClickOutsideClosesTheMenuWithoutAChoice)
     outside.y = 300;
     outside.button = 1;
     popupEvent(popup, outside);
+    EXPECT_EQ(window().topPopup(), 0u);
+    EXPECT_TRUE(button().isCheckEntry(2)) << "nothing chosen";
+
+    // The menu no longer gets the pointer (the user switched to another program).
+    click(60, 38);
+    const uint32_t again = window().topPopup();
+    ASSERT_NE(again, 0u);
+    platform::WindowEvent lost;
+    lost.type = platform::WindowEvent::Type::kFocusOut;
+    popupEvent(again, lost);
     EXPECT_EQ(window().topPopup(), 0u);
     EXPECT_TRUE(button().isCheckEntry(2)) << "nothing chosen";
 }
