@@ -1,6 +1,7 @@
 #pragma once
 // Listing and creating folders for the preset bar's folder menus.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -34,6 +35,24 @@ inline bool folderNameBefore(const std::string& a, const std::string& b)
         return a.size() < b.size();
     }
     return a < b;
+}
+
+inline bool folderEntryBefore(const FolderEntry& a, const FolderEntry& b)
+{
+    return folderNameBefore(a.name, b.name);
+}
+
+/// Keeps only the first `maxEntries` of `entries` in listing order (unsorted). Backends
+/// call it whenever their list has grown to twice that, so a huge folder never holds more
+/// than 2 * maxEntries names at once, and once more before the final sort.
+inline void keepFirstFolderEntries(std::vector<FolderEntry>& entries, size_t maxEntries)
+{
+    if (entries.size() <= maxEntries) {
+        return;
+    }
+    std::nth_element(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(maxEntries), entries.end(),
+                     folderEntryBefore);
+    entries.resize(maxEntries);
 }
 
 /// Lists the folder `path`; false when it cannot be opened or read to the end (entries

@@ -89,7 +89,16 @@ enum class WindowStatus : uint8_t {
 };
 
 /// Short English text of a status ("ok", "no display", ...). Static text. [any thread]
-const char* windowStatusText(WindowStatus status);
+inline const char* windowStatusText(WindowStatus status)
+{
+    switch (status) {
+    case WindowStatus::kOk: return "ok";
+    case WindowStatus::kNoDisplay: return "no display";
+    case WindowStatus::kBadParent: return "bad parent window";
+    case WindowStatus::kFailed: return "window could not be created";
+    }
+    return "unknown window status";
+}
 
 /// A window that shows kit pixels. Every call runs on the thread that created it (the
 /// host's user-interface thread); nothing here blocks or waits for the window system.

@@ -37,23 +37,6 @@ private:
     DIR* stream_;
 };
 
-bool entryBefore(const FolderEntry& a, const FolderEntry& b)
-{
-    return folderNameBefore(a.name, b.name);
-}
-
-// Keeps only the first `maxEntries` in listing order. Called whenever the list has grown
-// to twice that, so a huge folder never holds more than 2 * maxEntries names at once.
-void keepFirst(std::vector<FolderEntry>& entries, size_t maxEntries)
-{
-    if (entries.size() <= maxEntries) {
-        return;
-    }
-    std::nth_element(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(maxEntries), entries.end(),
-                     entryBefore);
-    entries.resize(maxEntries);
-}
-
 bool listInto(const std::string& path, std::vector<FolderEntry>& entries, size_t maxEntries)
 {
     const int folder = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -90,11 +73,11 @@ bool listInto(const std::string& path, std::vector<FolderEntry>& entries, size_t
         listed.inode = static_cast<uint64_t>(info.st_ino);
         entries.push_back(std::move(listed));
         if (entries.size() >= bound) {
-            keepFirst(entries, maxEntries);
+            keepFirstFolderEntries(entries, maxEntries);
         }
     }
-    keepFirst(entries, maxEntries);
-    std::sort(entries.begin(), entries.end(), entryBefore);
+    keepFirstFolderEntries(entries, maxEntries);
+    std::sort(entries.begin(), entries.end(), folderEntryBefore);
     return true;
 }
 

@@ -13,17 +13,6 @@
 
 namespace platform {
 
-const char* windowStatusText(WindowStatus status)
-{
-    switch (status) {
-    case WindowStatus::kOk: return "ok";
-    case WindowStatus::kNoDisplay: return "no display";
-    case WindowStatus::kBadParent: return "bad parent window";
-    case WindowStatus::kFailed: return "window could not be created";
-    }
-    return "unknown window status";
-}
-
 namespace {
 
 constexpr uint32_t kEventMask = XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |

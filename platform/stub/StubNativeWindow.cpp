@@ -28,17 +28,6 @@ void copyInto(StubSurface& target, const PixelImage& image, const PixelRect& are
 
 }  // namespace
 
-const char* windowStatusText(WindowStatus status)
-{
-    switch (status) {
-    case WindowStatus::kOk: return "ok";
-    case WindowStatus::kNoDisplay: return "no display";
-    case WindowStatus::kBadParent: return "bad parent window";
-    case WindowStatus::kFailed: return "window not created";
-    }
-    return "unknown";
-}
-
 StubWindow::StubWindow(uintptr_t parent, int32_t width, int32_t height) : parentHandle(parent)
 {
     main.area = PixelRect{0, 0, width, height};

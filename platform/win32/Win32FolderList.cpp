@@ -82,23 +82,6 @@ bool isFolderPath(const std::string& path)
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-bool entryBefore(const FolderEntry& a, const FolderEntry& b)
-{
-    return folderNameBefore(a.name, b.name);
-}
-
-// Keeps only the first `maxEntries` in listing order. Called whenever the list has grown
-// to twice that, so a huge folder never holds more than 2 * maxEntries names at once.
-void keepFirst(std::vector<FolderEntry>& entries, size_t maxEntries)
-{
-    if (entries.size() <= maxEntries) {
-        return;
-    }
-    std::nth_element(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(maxEntries), entries.end(),
-                     entryBefore);
-    entries.resize(maxEntries);
-}
-
 bool listInto(const std::string& path, std::vector<FolderEntry>& entries, size_t maxEntries)
 {
     if (path.empty()) {
@@ -124,14 +107,14 @@ bool listInto(const std::string& path, std::vector<FolderEntry>& entries, size_t
         }
         entries.push_back(std::move(listed));
         if (entries.size() >= bound) {
-            keepFirst(entries, maxEntries);
+            keepFirstFolderEntries(entries, maxEntries);
         }
     } while (FindNextFileA(search.get(), &found));
     if (GetLastError() != ERROR_NO_MORE_FILES) {
         return false; // a read error: a partial listing would look complete
     }
-    keepFirst(entries, maxEntries);
-    std::sort(entries.begin(), entries.end(), entryBefore);
+    keepFirstFolderEntries(entries, maxEntries);
+    std::sort(entries.begin(), entries.end(), folderEntryBefore);
     return true;
 }
 

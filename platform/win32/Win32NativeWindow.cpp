@@ -17,17 +17,6 @@
 
 namespace platform {
 
-const char* windowStatusText(WindowStatus status)
-{
-    switch (status) {
-    case WindowStatus::kOk: return "ok";
-    case WindowStatus::kNoDisplay: return "no display";
-    case WindowStatus::kBadParent: return "bad parent window";
-    case WindowStatus::kFailed: return "window not created";
-    }
-    return "unknown";
-}
-
 namespace {
 
 using Type = WindowEvent::Type;

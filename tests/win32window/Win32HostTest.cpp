@@ -18,6 +18,7 @@
 #include "sdk/AEffEditor.h"
 #include "support/HostRequests.h"
 #include "support/ScriptedHost.h"
+#include "MessagePump.h"
 #include "win32/LoadedLibrary.h"
 
 namespace {
@@ -28,31 +29,8 @@ using edgeform::kIn;
 using testing_host::EditCall;
 using testing_host::ScriptedHost;
 
-void dispatchPending()
-{
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
-    }
-}
-
-// Dispatches messages until `done` answers true; false when it still does not after a
-// bound far longer than the window system needs (it only keeps a fault from hanging).
-bool pumpUntil(const std::function<bool()>& done, DWORD limitMs = 5000)
-{
-    const DWORD start = GetTickCount();
-    for (;;) {
-        dispatchPending();
-        if (done()) {
-            return true;
-        }
-        if (GetTickCount() - start > limitMs) {
-            return false;
-        }
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-    }
-}
+using window_test::dispatchPending;
+using window_test::pumpUntil;
 
 // The host's top-level window, kept to the end of the program (under wine without a
 // window manager, destroying a window that was once active waits two seconds).

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/NativeWindow.h"
+#include "MessagePump.h"
 #include "win32/LoadedLibrary.h"
 
 namespace {
@@ -33,31 +34,8 @@ constexpr int32_t kHeight = 200;
 
 // -- The host side ------------------------------------------------------------------
 
-void dispatchPending()
-{
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
-    }
-}
-
-// Dispatches messages until `done` answers true; false when it still does not after a
-// bound far longer than the window system needs (it only keeps a fault from hanging).
-bool pumpUntil(const std::function<bool()>& done, DWORD limitMs = 5000)
-{
-    const DWORD start = GetTickCount();
-    for (;;) {
-        dispatchPending();
-        if (done()) {
-            return true;
-        }
-        if (GetTickCount() - start > limitMs) {
-            return false;
-        }
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-    }
-}
+using window_test::dispatchPending;
+using window_test::pumpUntil;
 
 // Dispatches messages for a while: for checking that something does not arrive.
 void settle(DWORD ms = 200)
