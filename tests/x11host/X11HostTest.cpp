@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cairo.h>
-#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <chrono>
@@ -153,20 +152,6 @@ void writePng(const std::string& name, const std::vector<uint32_t>& pixels)
     cairo_surface_write_to_png(surface, (std::string(EDGEFORM_X11HOST_OUTPUT_DIR) + "/" + name + ".png").c_str());
     cairo_surface_destroy(surface);
 }
-
-// The editors here and in the module draw text through the one cairo and fontconfig of
-// the process, whose caches live as long as it does; they are released after the last
-// test so that the leak checker reports only what the editors themselves left behind.
-class FontCacheRelease : public testing::Environment {
-public:
-    void TearDown() override
-    {
-        cairo_debug_reset_static_data();
-        FcFini();
-    }
-};
-
-[[maybe_unused]] testing::Environment* const fontCacheRelease = testing::AddGlobalTestEnvironment(new FontCacheRelease);
 
 class X11Host : public testing::Test {
 protected:
