@@ -232,6 +232,46 @@ TEST_F(Win32Host, TheEditorOpensAtItsSizeAndShowsTheBackgroundAwayFromTheControl
     EXPECT_EQ(GetWindow(container, GW_CHILD), nullptr) << "closing leaves no window behind";
 }
 
+TEST_F(Win32Host, OpeningAndClosingAgainAndAgainLeavesNoWindowOrClassBehind)
+{
+    for (int cycle = 0; cycle < 25; ++cycle) {
+        const HWND editor = openEditor();
+        ASSERT_NE(editor, nullptr) << "cycle " << cycle;
+        wchar_t className[256] = {};
+        ASSERT_GT(GetClassNameW(editor, className, 256), 0);
+        dispatch(effEditIdle);
+        dispatch(effEditClose);
+        editorOpen = false;
+        dispatchPending();
+        ASSERT_EQ(GetWindow(container, GW_CHILD), nullptr) << "cycle " << cycle;
+        WNDCLASSEXW info{};
+        info.cbSize = sizeof info;
+        EXPECT_FALSE(GetClassInfoExW(module->module(), className, &info))
+            << "the window class outlives the last window (cycle " << cycle << ")";
+    }
+}
+
+// The host closes its window first and tells the editor afterwards (or never): the
+// editor's window went with it, and the effect carries on.
+TEST_F(Win32Host, TheHostDestroyingItsWindowUnderTheOpenEditorIsSurvived)
+{
+    const HWND editor = openEditor();
+    ASSERT_NE(editor, nullptr);
+    dispatch(effEditIdle);
+    DestroyWindow(container);
+    container = nullptr;
+    EXPECT_FALSE(IsWindow(editor));
+    for (int i = 0; i < 3; ++i) {
+        dispatch(effEditIdle);
+    }
+    dispatch(effEditClose);
+    editorOpen = false;
+    container = CreateWindowExW(0, L"EdgeformTestHost", L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 10, 10, 500,
+                                450, hostFrame(), nullptr, GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(container, nullptr);
+    EXPECT_NE(openEditor(), nullptr) << "the editor opens again in a new window";
+}
+
 TEST_F(Win32Host, DraggingTheGainHandleUpRaisesGainInsideOneEdit)
 {
     const HWND editor = openEditor();
