@@ -34,7 +34,7 @@ if [ "${1:-}" = "--write-results" ]; then
   wine "$dir/tests/win32/edgeform_cross_build_writer.exe" "$root/tests/fixtures/cross-build/win32"
 fi
 
-# A program under wine once in a few hundred runs crashed while the process ended, after
-# all its tests had passed (seen under full load only, never alone in 40 runs): a failed
-# test program is run once more, and a real failure fails both times.
+# A test process under wine has crashed while ending, after its test had passed (once in
+# about two thousand runs under full load; never in 40 runs alone): a failed test is run
+# once more, and a real failure fails both times.
 (cd "$dir" && ctest --output-on-failure --parallel "$jobs" --timeout 300 --repeat until-pass:2)
