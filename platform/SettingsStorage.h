@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -31,6 +33,24 @@ inline std::string keptSettingText(const std::string& text)
         cut = kMaxSettingTextBytes; // not UTF-8 there: cut at the byte limit
     }
     return text.substr(0, cut);
+}
+
+/// Gives `name` `value` in a list of values kept in the order first given, as every
+/// storage's write functions do: a name given twice keeps its first place and its last
+/// value; a name longer than kMaxSettingNameBytes is not given. [any thread]
+template <typename Value>
+void giveSettingValue(std::vector<std::pair<std::string, Value>>& given, const std::string& name, Value value)
+{
+    if (name.size() > kMaxSettingNameBytes) {
+        return;
+    }
+    for (auto& entry : given) {
+        if (entry.first == name) {
+            entry.second = std::move(value);
+            return;
+        }
+    }
+    given.emplace_back(name, std::move(value));
 }
 
 /// The stored per-user values of one settings name: read once, written back whole.

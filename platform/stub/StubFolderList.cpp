@@ -63,8 +63,7 @@ bool listFolder(const std::string& path, std::vector<FolderEntry>& entries, size
     entries.clear();
     try {
         if (listInto(path, entries)) {
-            std::sort(entries.begin(), entries.end(),
-                      [](const FolderEntry& a, const FolderEntry& b) { return folderNameBefore(a.name, b.name); });
+            std::sort(entries.begin(), entries.end(), folderEntryBefore);
             if (entries.size() > maxEntries) {
                 entries.resize(maxEntries);
             }

@@ -85,8 +85,8 @@ public:
         return true;
     }
 
-    void writeInt(const std::string& name, int32_t value) override { give(name, std::to_string(value)); }
-    void writeString(const std::string& name, const std::string& value) override { give(name, keptSettingText(value)); }
+    void writeInt(const std::string& name, int32_t value) override { giveSettingValue(given_, name, std::to_string(value)); }
+    void writeString(const std::string& name, const std::string& value) override { giveSettingValue(given_, name, keptSettingText(value)); }
 
     bool save() override
     {
@@ -101,20 +101,6 @@ public:
     }
 
 private:
-    void give(const std::string& name, std::string value)
-    {
-        if (name.size() > kMaxSettingNameBytes) {
-            return;
-        }
-        for (auto& entry : given_) {
-            if (entry.first == name) {
-                entry.second = std::move(value);
-                return;
-            }
-        }
-        given_.emplace_back(name, std::move(value));
-    }
-
     std::string settingsName_;
     Values loaded_;
     Values given_;

@@ -50,7 +50,6 @@ private:
 };
 
 struct GivenValue {
-    std::string name;
     bool isText = false;
     int32_t number = 0;
     std::string text;
@@ -63,21 +62,21 @@ bool isUsableSettingsName(const std::string& settingsName)
     return !settingsName.empty() && settingsName.find('\\') == std::string::npos;
 }
 
-bool writeNumber(HKEY key, const GivenValue& value)
+bool writeNumber(HKEY key, const std::string& name, const GivenValue& value)
 {
     const DWORD number = static_cast<DWORD>(value.number);
-    return RegSetValueExA(key, value.name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number),
+    return RegSetValueExA(key, name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number),
                           sizeof number) == ERROR_SUCCESS;
 }
 
 // The text is stored with its length, without a terminating zero. The registry adds a
 // zero on its own when the byte after the given length is one, so the bytes handed over
 // end in a byte that is not.
-bool writeText(HKEY key, const GivenValue& value)
+bool writeText(HKEY key, const std::string& name, const GivenValue& value)
 {
     std::vector<BYTE> bytes(value.text.begin(), value.text.end());
     bytes.push_back(0xFF);
-    return RegSetValueExA(key, value.name.c_str(), 0, REG_SZ, bytes.data(), static_cast<DWORD>(value.text.size())) ==
+    return RegSetValueExA(key, name.c_str(), 0, REG_SZ, bytes.data(), static_cast<DWORD>(value.text.size())) ==
            ERROR_SUCCESS;
 }
 
@@ -182,8 +181,8 @@ public:
             // A value that cannot be set is passed over so the others still reach the key;
             // the answer then tells that not everything was stored.
             bool allWritten = true;
-            for (const GivenValue& value : given_) {
-                const bool written = value.isText ? writeText(key.get(), value) : writeNumber(key.get(), value);
+            for (const auto& [name, value] : given_) {
+                const bool written = value.isText ? writeText(key.get(), name, value) : writeNumber(key.get(), name, value);
                 allWritten = allWritten && written;
             }
             return allWritten;
@@ -195,19 +194,8 @@ public:
 private:
     void give(const std::string& name, GivenValue value)
     {
-        if (name.size() > kMaxSettingNameBytes) {
-            return;
-        }
         try {
-            for (GivenValue& entry : given_) {
-                if (entry.name == name) {
-                    value.name = std::move(entry.name);
-                    entry = std::move(value);
-                    return;
-                }
-            }
-            value.name = name;
-            given_.push_back(std::move(value));
+            giveSettingValue(given_, name, std::move(value));
         } catch (const std::bad_alloc&) {
             // Out of memory: this value is not given; save() stores the others.
         }
@@ -215,7 +203,7 @@ private:
 
     std::string settingsName_;
     RegistryKey key_; // open from a successful load() on
-    std::vector<GivenValue> given_;
+    std::vector<std::pair<std::string, GivenValue>> given_;
 };
 
 } // namespace

@@ -18,7 +18,7 @@
 #include "sdk/AEffEditor.h"
 #include "support/HostRequests.h"
 #include "support/ScriptedHost.h"
-#include "MessagePump.h"
+#include "TestHost.h"
 #include "win32/LoadedLibrary.h"
 
 namespace {
@@ -30,29 +30,9 @@ using testing_host::EditCall;
 using testing_host::ScriptedHost;
 
 using window_test::dispatchPending;
+using window_test::hostFrame;
 using window_test::pumpUntil;
 
-// The host's top-level window, kept to the end of the program (under wine without a
-// window manager, destroying a window that was once active waits two seconds).
-HWND hostFrame()
-{
-    static const HWND frame = [] {
-        WNDCLASSEXW windowClass{};
-        windowClass.cbSize = sizeof windowClass;
-        windowClass.lpfnWndProc = DefWindowProcW;
-        windowClass.hInstance = GetModuleHandleW(nullptr);
-        windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-        windowClass.lpszClassName = L"EdgeformTestHost";
-        RegisterClassExW(&windowClass);
-        const HWND window = CreateWindowExW(0, L"EdgeformTestHost", L"test host", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
-                                            60, 40, 700, 600, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
-        ShowWindow(window, SW_SHOW);
-        SetForegroundWindow(window);
-        dispatchPending();
-        return window;
-    }();
-    return frame;
-}
 
 // A 32-bit top-down copy of a bitmap resource of the module, as 0xRRGGBB.
 struct Bitmap {
@@ -118,8 +98,7 @@ protected:
 
     void SetUp() override
     {
-        container = CreateWindowExW(0, L"EdgeformTestHost", L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 10, 10, 500,
-                                    450, hostFrame(), nullptr, GetModuleHandleW(nullptr), nullptr);
+        container = makeContainer();
         ASSERT_NE(container, nullptr);
         effect = testing_host::startEffect(*module);
         ASSERT_NE(effect, nullptr);
@@ -137,6 +116,13 @@ protected:
         }
         DestroyWindow(container);
         dispatchPending();
+    }
+
+    /// The window the host gives the editor: a child of its frame, as hosts do.
+    static HWND makeContainer()
+    {
+        return CreateWindowExW(0, L"EdgeformTestHost", L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 10, 10, 500, 450,
+                               hostFrame(), nullptr, GetModuleHandleW(nullptr), nullptr);
     }
 
     intptr_t dispatch(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr, float opt = 0.0f)
@@ -266,8 +252,7 @@ TEST_F(Win32Host, TheHostDestroyingItsWindowUnderTheOpenEditorIsSurvived)
     }
     dispatch(effEditClose);
     editorOpen = false;
-    container = CreateWindowExW(0, L"EdgeformTestHost", L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 10, 10, 500,
-                                450, hostFrame(), nullptr, GetModuleHandleW(nullptr), nullptr);
+    container = makeContainer();
     ASSERT_NE(container, nullptr);
     EXPECT_NE(openEditor(), nullptr) << "the editor opens again in a new window";
 }

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "platform/NativeWindow.h"
-#include "MessagePump.h"
+#include "TestHost.h"
 #include "win32/LoadedLibrary.h"
 
 namespace {
@@ -35,6 +35,7 @@ constexpr int32_t kHeight = 200;
 // -- The host side ------------------------------------------------------------------
 
 using window_test::dispatchPending;
+using window_test::hostFrame;
 using window_test::pumpUntil;
 
 // Dispatches messages for a while: for checking that something does not arrive.
@@ -43,28 +44,6 @@ void settle(DWORD ms = 200)
     pumpUntil([] { return false; }, ms);
 }
 
-// The host's top-level window, made once and kept to the end of the program: under wine
-// without a window manager, hiding or destroying a window that was once active waits two
-// seconds for an answer that never comes.
-HWND hostFrame()
-{
-    static const HWND frame = [] {
-        WNDCLASSEXW windowClass{};
-        windowClass.cbSize = sizeof windowClass;
-        windowClass.lpfnWndProc = DefWindowProcW;
-        windowClass.hInstance = GetModuleHandleW(nullptr);
-        windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-        windowClass.lpszClassName = L"EdgeformTestHost";
-        RegisterClassExW(&windowClass);
-        const HWND window = CreateWindowExW(0, L"EdgeformTestHost", L"test host", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
-                                            50, 50, 1000, 700, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
-        ShowWindow(window, SW_SHOW);
-        SetForegroundWindow(window);
-        dispatchPending();
-        return window;
-    }();
-    return frame;
-}
 
 /// The window a host gives the editor: a child of its frame, as hosts do.
 class HostWindow {
