@@ -15,18 +15,19 @@
 namespace platform {
 namespace {
 
-// Owns a search handle of FindFirstFileA.
-class FindHandle {
+// Owns a handle that `close` gives back: a search of FindFirstFileA, a file of CreateFileA.
+template <BOOL(WINAPI* close)(HANDLE)>
+class OwnedHandle {
 public:
-    explicit FindHandle(HANDLE handle) : handle_(handle) {}
-    ~FindHandle()
+    explicit OwnedHandle(HANDLE handle) : handle_(handle) {}
+    ~OwnedHandle()
     {
         if (handle_ != INVALID_HANDLE_VALUE) {
-            FindClose(handle_);
+            close(handle_);
         }
     }
-    FindHandle(const FindHandle&) = delete;
-    FindHandle& operator=(const FindHandle&) = delete;
+    OwnedHandle(const OwnedHandle&) = delete;
+    OwnedHandle& operator=(const OwnedHandle&) = delete;
 
     HANDLE get() const { return handle_; }
 
@@ -34,24 +35,8 @@ private:
     HANDLE handle_;
 };
 
-// Owns a file handle of CreateFileA.
-class FileHandle {
-public:
-    explicit FileHandle(HANDLE handle) : handle_(handle) {}
-    ~FileHandle()
-    {
-        if (handle_ != INVALID_HANDLE_VALUE) {
-            CloseHandle(handle_);
-        }
-    }
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-
-    HANDLE get() const { return handle_; }
-
-private:
-    HANDLE handle_;
-};
+using FindHandle = OwnedHandle<FindClose>;
+using FileHandle = OwnedHandle<CloseHandle>;
 
 bool isSeparator(char c)
 {

@@ -29,6 +29,17 @@ struct DecodedImage {
     std::vector<uint32_t> pixels;
 };
 
+/// The canvas pixel of one straight-alpha pixel given as its bytes blue, green, red,
+/// alpha: the colour premultiplied by alpha, rounded to nearest, the same in every build.
+inline uint32_t premultipliedPixel(const uint8_t* bgra)
+{
+    const uint32_t a = bgra[3];
+    const uint32_t r = (bgra[2] * a + 127) / 255;
+    const uint32_t g = (bgra[1] * a + 127) / 255;
+    const uint32_t b = (bgra[0] * a + 127) / 255;
+    return (a << 24) | (r << 16) | (g << 8) | b;
+}
+
 /// Decodes the PNG image in `data` into `image`. Returns false, leaving `image` empty, on
 /// any input that is not a whole, valid PNG image of at most 8192 × 8192 pixels. [main thread]
 bool decodePngImage(const uint8_t* data, size_t size, DecodedImage& image);

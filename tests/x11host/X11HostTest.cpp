@@ -309,9 +309,11 @@ protected:
             difference = compare(shown, expected, layout::kWindowWidth);
             return difference.count == 0;
         });
+        // What the real window showed is kept for looking at; on a mismatch also what it
+        // should have shown.
+        const std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+        writePng(name + "-shown", shown);
         if (!same) {
-            const std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
-            writePng(name + "-shown", shown);
             writePng(name + "-expected", expected);
             difference.sample += " (images " + name + "-shown.png and -expected.png in the build folder)";
         }

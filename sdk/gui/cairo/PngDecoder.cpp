@@ -41,13 +41,7 @@ bool decodePngImage(const uint8_t* data, size_t size, DecodedImage& image)
     const int32_t height = static_cast<int32_t>(png.height);
     image.pixels.resize(static_cast<size_t>(width) * height);
     for (size_t i = 0; i < image.pixels.size(); ++i) {
-        const uint8_t* p = &buffer[i * 4];
-        const uint32_t a = p[3];
-        // The canvas keeps colours premultiplied by alpha.
-        const uint32_t r = (p[2] * a + 127) / 255;
-        const uint32_t g = (p[1] * a + 127) / 255;
-        const uint32_t b = (p[0] * a + 127) / 255;
-        image.pixels[i] = (a << 24) | (r << 16) | (g << 8) | b;
+        image.pixels[i] = premultipliedPixel(&buffer[i * 4]);  // the canvas keeps colours premultiplied
     }
     image.width = width;
     image.height = height;

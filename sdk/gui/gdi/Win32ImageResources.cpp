@@ -61,17 +61,6 @@ private:
     Interface* pointer = nullptr;
 };
 
-/// The premultiplied canvas pixel of straight-alpha BGRA bytes, rounded as on Linux so
-/// that both builds decode to the same pixels.
-uint32_t premultipliedPixel(const uint8_t* bgra)
-{
-    const uint32_t a = bgra[3];
-    const uint32_t r = (bgra[2] * a + 127) / 255;
-    const uint32_t g = (bgra[1] * a + 127) / 255;
-    const uint32_t b = (bgra[0] * a + 127) / 255;
-    return (a << 24) | (r << 16) | (g << 8) | b;
-}
-
 bool decodeWithWic(const uint8_t* data, size_t size, DecodedImage& image)
 {
     ComScope com;
