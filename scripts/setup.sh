@@ -22,10 +22,11 @@ packages=(
   libxkbcommon-x11-dev  # key texts in the editor window
   libxcb-xkb-dev    # keyboard map of the X server, for xkbcommon
   libxcb-xtest0-dev # display tests: synthetic pointer and key input
-  xvfb              # display tests: a virtual X server
+  xvfb              # display tests (the X11 window, and the Windows window under wine): a virtual X server
+  util-linux        # flock: the Windows display tests take turns with their wine prefix
   fonts-dejavu-core # the one font family the editor draws with
-  g++-mingw-w64-i686  # 32-bit Windows cross build (posix thread model compilers)
-  wine              # runs the Windows test suite
+  g++-mingw-w64-i686  # 32-bit Windows cross build (posix thread model compilers; windres for the DLL's images)
+  wine              # runs the Windows test suite, and the install script with its cmd
   wine32:i386       # 32-bit wine
 )
 
