@@ -1,6 +1,7 @@
 #include "CommonPluginCode/CCorvelAudioEffectX.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -53,7 +54,8 @@ CCorvelAudioEffectX::CCorvelAudioEffectX(audioMasterCallback master, const Corve
     hostProduct[kHostTextSize - 1] = 0;
     hostVendor[kHostTextSize - 1] = 0;
 
-    const int32_t channels = isMonoModule() ? 1 : 2;
+    const int32_t channels = config.channels == 1 || config.channels == 2 ? config.channels
+                                                                       : (isMonoModule() ? 1 : 2);
     maxChannels.store(channels, std::memory_order_relaxed);
     activeInputs.store(channels, std::memory_order_relaxed);
     activeOutputs.store(channels, std::memory_order_relaxed);
@@ -328,7 +330,7 @@ void CCorvelAudioEffectX::bypassCopy(float** inputs, float** outputs, int32_t fr
 
 bool CCorvelAudioEffectX::getVendorString(char* text)
 {
-    copyText(text, "Kelt Corvel", kVstMaxVendorStrLen);
+    copyText(text, kVendorName, kVstMaxVendorStrLen);
     return true;
 }
 
@@ -540,6 +542,59 @@ void CCorvelAudioEffectX::getParameterDisplay(int32_t index, char* text)
         return;
     const double x = toRealValue(v, descriptor.minValue, descriptor.maxValue, descriptor.curve, true);
     corvel::formatHostDisplay(descriptor, v, x, text, kParameterTextSize);
+}
+
+bool CCorvelAudioEffectX::formatParameterValue(int32_t index, float value, char* text, size_t size)
+{
+    if (text == nullptr || size == 0)
+        return false;
+    text[0] = 0;
+    if (!validParameter(index) || std::isnan(value))
+        return false;
+    const corvel::ParameterDescriptor& descriptor = parameterTable[mapIndex(index)];
+    const float v = std::clamp(value, 0.0f, 1.0f);
+    char display[kParameterTextSize + 1] = {};
+    if (!customParameterDisplay(index, v, display)) {
+        const double x = toRealValue(v, descriptor.minValue, descriptor.maxValue, descriptor.curve, true);
+        corvel::formatHostDisplay(descriptor, v, x, display, kParameterTextSize);
+    }
+    copyText(text, display, size);
+    return true;
+}
+
+bool CCorvelAudioEffectX::parseParameterText(int32_t index, const char* text, float* value) const
+{
+    if (!validParameter(index) || text == nullptr || value == nullptr)
+        return false;
+    const corvel::ParameterDescriptor& descriptor = parameterTable[mapIndex(index)];
+    while (*text == ' ' || *text == '\t')
+        ++text;
+    if (descriptor.displayType == corvel::kDisplayInOut || descriptor.displayType == corvel::kDisplayOnOff) {
+        struct Word {
+            const char* text;
+            float value;
+        };
+        static constexpr Word kWords[] = {{"in", 1.0f}, {"on", 1.0f}, {"out", 0.0f}, {"off", 0.0f}};
+        for (const Word& known : kWords) {
+            size_t i = 0;
+            while (known.text[i] != 0 && std::tolower(static_cast<unsigned char>(text[i])) == known.text[i])
+                ++i;
+            size_t rest = i;
+            while (text[rest] == ' ' || text[rest] == '\t')
+                ++rest;
+            if (known.text[i] == 0 && text[rest] == 0) {
+                *value = known.value;
+                return true;
+            }
+        }
+    }
+    // Only text that starts with a number is a value; the read-out's rule then reads it.
+    char* end = nullptr;
+    const double number = std::strtod(text, &end);
+    if (end == text || !std::isfinite(number))
+        return false;
+    *value = corvel::parseValueText(text, descriptor.minValue, descriptor.maxValue, descriptor.curve, true);
+    return true;
 }
 
 bool CCorvelAudioEffectX::getParameterProperties(int32_t index, VstParameterProperties* properties)

@@ -26,6 +26,9 @@ struct CorvelEffectConfig {
     const char* productShortName;
     const corvel::ParameterDescriptor* parameterTable;
     int32_t storedParameterCount;   ///< -1: all parameters
+    /// Channels of the effect: 1 or 2, or 0 to follow the module's file name (a name
+    /// holding "Mono" makes a one-channel effect).
+    int32_t channels = 0;
 };
 
 /// Framework layer of an effect. The host calls the processing entries on its audio
@@ -35,6 +38,8 @@ class CCorvelAudioEffectX : public AudioEffectX {
 public:
     static constexpr int32_t kMaxPrograms = 64;
     static constexpr size_t kHostTextSize = 256;
+    /// The maker's name, as hosts list it.
+    static constexpr const char* kVendorName = "Kelt Corvel";
 
     CCorvelAudioEffectX(audioMasterCallback audioMaster, const CorvelEffectConfig& config);
     ~CCorvelAudioEffectX() override;
@@ -86,6 +91,16 @@ public:
     virtual double toRealValue(float v, float minValue, float maxValue, int16_t curve, bool stretch) const;
     virtual double stretchValue(double v) const;
     virtual bool customParameterDisplay(int32_t /*index*/, float /*value*/, char* /*text*/) { return false; }
+    /// Host display text (without the unit label) that the parameter would show at the
+    /// normalised `value`, the current one or any other; the same text getParameterDisplay
+    /// gives once the value is set. Cut to `size` bytes and terminated; false out of range
+    /// or for a NaN value. [any thread]
+    bool formatParameterValue(int32_t index, float value, char* text, size_t size);
+    /// Normalised value of text a user typed for a parameter: a number in the parameter's
+    /// units, read by the read-outs' rule (a range that ends at 0 takes a magnitude as a
+    /// cut), or for a switch also its display words ("In", "Out", "On", "Off"). False,
+    /// and *value untouched, when the text holds neither. [any thread]
+    bool parseParameterText(int32_t index, const char* text, float* value) const;
     virtual void enableParameterUpdates() { parameterUpdatesEnabled.store(true, std::memory_order_relaxed); }
     virtual void disableParameterUpdates() { parameterUpdatesEnabled.store(false, std::memory_order_relaxed); }
 

@@ -54,6 +54,13 @@ struct ParameterDescriptor {
     float maxValue;         ///< real value at normalised 1
     int16_t curve;          ///< a Curve code
     bool isSwitch;          ///< on/off parameter, reported to the host as a switch
+    /// Identifier of the parameter in plug-in formats that name parameters by number
+    /// (never 0, never 0xFFFFFFFF). It never changes once released: hosts store it in
+    /// projects and automation.
+    uint32_t stableId = 0;
+    /// Identifier of the parameter in formats that name it by text: a C identifier,
+    /// unique in its table, and, like stableId, fixed once released.
+    const char* symbol = "";
 };
 
 }  // namespace corvel

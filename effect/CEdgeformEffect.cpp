@@ -10,7 +10,7 @@
 
 namespace {
 
-CorvelEffectConfig edgeformConfig()
+CorvelEffectConfig edgeformConfig(int32_t channels)
 {
     CorvelEffectConfig config{};
     config.programCount = edgeform::kProgramCount;
@@ -22,6 +22,7 @@ CorvelEffectConfig edgeformConfig()
     config.productShortName = edgeform::kProductShortName;
     config.parameterTable = edgeform::kEdgeformParameters;
     config.storedParameterCount = -1;
+    config.channels = channels;
     return config;
 }
 
@@ -32,8 +33,8 @@ constexpr uint32_t kDitherRecordVersion = 1;
 
 }  // namespace
 
-CEdgeformEffect::CEdgeformEffect(audioMasterCallback master)
-    : CCorvelAudioEffectX(master, edgeformConfig()), effectSampleRate(getSampleRate()), channelCount(maxChannels.load())
+CEdgeformEffect::CEdgeformEffect(audioMasterCallback master, int32_t channels)
+    : CCorvelAudioEffectX(master, edgeformConfig(channels)), effectSampleRate(getSampleRate()), channelCount(maxChannels.load())
 {
     switchThreshold = edgeform::kSwitchThreshold;
     engine.setOverdriveScale(edgeform::kOverdriveScale);

@@ -7,10 +7,11 @@
 #include "dsp/TransientEngine.h"
 
 /// One Edgeform instance. Built by the module entry with the host's callback; the host
-/// ends it with effClose. Mono or stereo follows the module's file name.
+/// ends it with effClose. `channels` is 1 (mono) or 2 (stereo); 0 follows the module's
+/// file name, as the VST2 module does.
 class CEdgeformEffect : public CCorvelAudioEffectX {
 public:
-    explicit CEdgeformEffect(audioMasterCallback audioMaster);
+    explicit CEdgeformEffect(audioMasterCallback audioMaster, int32_t channels = 0);
     ~CEdgeformEffect() override;
 
     bool getEffectName(char* name) override;

@@ -24,5 +24,8 @@ constexpr int32_t kVendorVersion = 1301;
 
 constexpr const char* kEffectName = "Corvel Edgeform Native";
 constexpr const char* kProductShortName = "Kelt AS";
+/// One line on what the effect does, for hosts' plug-in browsers.
+constexpr const char* kEffectDescription =
+    "Transient shaper: makes the attacks of drums, plucks and speech louder or softer";
 
 }  // namespace edgeform

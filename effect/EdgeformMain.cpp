@@ -1,9 +1,7 @@
 // The module's entry points: the host calls one of them once per effect instance.
 
-#include <new>
-
 #include "effect/CEdgeformEffect.h"
-#include "effect/EditorAttachment.h"
+#include "effect/EdgeformCreate.h"
 #include "sdk/AEffect.h"
 
 #define EDGEFORM_EXPORT __attribute__((visibility("default")))
@@ -15,13 +13,8 @@ EDGEFORM_EXPORT AEffect* VSTPluginMain(audioMasterCallback audioMaster)
 {
     if (audioMaster == nullptr || audioMaster(nullptr, audioMasterVersion, 0, 0, nullptr, 0.0f) == 0)
         return nullptr;
-    try {
-        auto* effect = new CEdgeformEffect(audioMaster);
-        attachEditor(effect);
-        return effect->getAeffect();
-    } catch (...) {
-        return nullptr;
-    }
+    CEdgeformEffect* effect = createEdgeformEffect(audioMaster, EdgeformChannels::kByModuleName);
+    return effect != nullptr ? effect->getAeffect() : nullptr;
 }
 
 // The legacy name "main" cannot be a C++ function of this signature. The build binds

@@ -1,0 +1,212 @@
+#pragma once
+// The one object every plug-in format face owns: it makes an effect instance and
+// translates between the effect's VST2-style face and the format's.
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "CommonPluginCode/ParameterDescriptor.h"
+#include "formats/common/ParameterEventQueue.h"
+#include "sdk/AEffect.h"
+
+class CCorvelAudioEffectX;
+
+namespace formats {
+
+/// What a format face does for its adapter. Called on the main thread only.
+class AdapterHost {
+public:
+    virtual ~AdapterHost() = default;
+    /// Parameter events wait for the host: ask it for a process or flush call soon.
+    virtual void parameterEventsPending() = 0;
+    /// The latency reported at activation differs from the one reported before.
+    virtual void latencyChanged() = 0;
+};
+
+/// Makes one effect instance with `channels` (1 or 2) reporting to `master`; null on failure.
+using CreateEffect = CCorvelAudioEffectX* (*)(audioMasterCallback master, int32_t channels);
+
+/// Owns one effect and drives it through its host face: the dispatcher, the processing
+/// entry and the parameter calls a VST2 host uses, plus the effect's named operations for
+/// what that face lacks (text of any value, typed values). It plays the effect's host:
+/// it answers the effect's questions itself and turns what the effect reports (automation,
+/// edits, a latency change) into parameter events for the format's host.
+///
+/// Threads: construction, activation, state, editor and the parameter queries run on the
+/// format's main thread. `process` and `drainHostEvents` run on the audio thread, or on
+/// the main thread while the host is not processing (never both at once: the formats
+/// guarantee it). `setParameterFromHost` runs on whichever of the two is handing the host's
+/// events over. The values crossing are relaxed atomics; events the effect reports go to
+/// the host through a lock-free single-producer, single-consumer queue.
+///
+/// A value the host already has is never sent back: resuming re-applies the program and
+/// announces every parameter, and hosts take each such announcement as an edit.
+class EffectAdapter {
+public:
+    /// Events that fit in the queue before it must be drained; an overflow is not lost
+    /// (the host is brought up to date from the effect's values once the queue drains).
+    static constexpr size_t kQueueCapacity = 512;
+    /// Longest run of frames handed to the effect in one call; longer blocks are split.
+    static constexpr uint32_t kMaxSliceFrames = 8192;
+
+    /// Makes and opens the effect; `hostName` and `hostVendor` (may be null) answer the
+    /// effect's questions about its host. valid() tells whether it worked. [main thread]
+    EffectAdapter(CreateEffect create, int32_t channels, AdapterHost& host, const char* hostName,
+                  const char* hostVendor);
+    /// Closes the editor and the effect. [main thread]
+    ~EffectAdapter();
+    EffectAdapter(const EffectAdapter&) = delete;
+    EffectAdapter& operator=(const EffectAdapter&) = delete;
+
+    bool valid() const { return record != nullptr; }
+    int32_t channels() const { return channelCount; }
+
+    // -- Identity [main thread] -----------------------------------------------------------
+    /// The effect's own strings: its name, its vendor, and its version as "1.3.1".
+    const char* effectName() const { return name; }
+    const char* vendorName() const { return vendor; }
+    const char* versionText() const { return version; }
+
+    // -- Parameters -----------------------------------------------------------------------
+    int32_t parameterCount() const { return count; }
+    /// The descriptor of parameter `index`; null out of range. [any thread]
+    const corvel::ParameterDescriptor* parameter(int32_t index) const;
+    /// Index of the parameter with this stable id; -1 when none has it. [any thread]
+    int32_t indexOfId(uint32_t stableId) const;
+    /// Index of the parameter with this symbol; -1 when none has it. [any thread]
+    int32_t indexOfSymbol(const char* symbol) const;
+    /// The current normalised value; 0 out of range. [any thread]
+    float parameterValue(int32_t index) const;
+    /// The effect's display text of any normalised value, with its unit after a space
+    /// ("-6.0 dB"). False out of range or for NaN. [main thread]
+    bool valueText(int32_t index, double value, char* text, size_t size) const;
+    /// The normalised value of typed text by the effect's rules; false when the text is not
+    /// a value. [main thread]
+    bool textValue(int32_t index, const char* text, double* value) const;
+    /// A value the host sets: NaN is refused, the rest clamped to 0..1. Remembered as what
+    /// the host knows, so the effect's announcement of it is not sent back. [audio thread, or
+    /// main thread while not processing]
+    bool setParameterFromHost(int32_t index, double value);
+
+    // -- Activation [main thread] ---------------------------------------------------------
+    /// Sets the rate and the largest block, and resumes the effect. False for a rate that
+    /// is not a positive finite number, for no frames at all, or when the effect does not
+    /// start; the effect then stays suspended.
+    bool activate(double sampleRate, uint32_t maxFrames);
+    void deactivate();
+    bool isActive() const { return active.load(std::memory_order_relaxed); }
+    /// The effect's look-ahead at the current rate, in frames.
+    uint32_t latency() const;
+
+    // -- Processing [audio thread] --------------------------------------------------------
+    /// Runs frames offset .. offset + frames of the channel buffers through the effect
+    /// (in place allowed). Nothing happens while not active.
+    void process(float* const* inputs, float* const* outputs, uint32_t offset, uint32_t frames);
+
+    /// Hands every waiting event to `sink` (a callable taking a ParameterEvent and answering
+    /// whether the host took it), oldest first. Stops at the first refusal and keeps that
+    /// event for the next call. After a queue overflow, the host is then brought up to date:
+    /// open and finished edits, and the effect's values where they differ from what it last
+    /// heard. [audio thread, or main thread while not processing]
+    template <typename Sink>
+    void drainHostEvents(Sink&& sink);
+
+    // -- State [main thread] --------------------------------------------------------------
+    /// The versioned envelope around the effect's bank chunk (all programs and settings).
+    bool saveState(std::vector<uint8_t>& bytes);
+    /// Loads an envelope; false, with nothing changed, when it or the chunk inside is
+    /// refused. The values it sets are not sent as events: the host re-reads them.
+    bool loadState(const uint8_t* data, size_t size);
+
+    // -- Editor [main thread] -------------------------------------------------------------
+    bool hasEditor() const;
+    /// The editor window's size in pixels.
+    bool editorSize(uint32_t& width, uint32_t& height);
+    /// Opens the editor as a child of the host's window; false when it cannot be made there.
+    bool openEditor(uintptr_t parent);
+    /// The editor's regular turn: input, drawing, meters. Called by the host's timer.
+    void idleEditor();
+    void closeEditor();
+    bool editorIsOpen() const { return editorOpen; }
+
+    /// The effect's bypass, as the options menu's "Bypass" entry sets it. [main thread]
+    void setBypass(bool bypass);
+
+private:
+    static intptr_t hostCallback(AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr,
+                                 float opt);
+    intptr_t answerEffect(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt);
+    intptr_t dispatch(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr, float opt = 0.0f);
+    void effectAutomated(int32_t index, float value);
+    void effectEdit(int32_t index, bool begin);
+    void queueForHost(const ParameterEvent& event);
+    void rememberHostValues();
+    bool validIndex(int32_t index) const { return index >= 0 && index < count; }
+
+    AdapterHost& host;
+    CCorvelAudioEffectX* effect = nullptr;
+    AEffect* record = nullptr;
+    const corvel::ParameterDescriptor* table = nullptr;
+    int32_t count = 0;
+    int32_t channelCount = 2;
+    char name[64] = {};
+    char vendor[64] = {};
+    char version[16] = {};
+    char hostName[64] = {};
+    char hostVendor[64] = {};
+    double rate = 44100.0;
+    int32_t blockSize = 1024;
+    int32_t reportedLatency = -1;
+    bool editorOpen = false;
+    bool loadingState = false;
+    std::atomic<bool> active{false};
+
+    ParameterEventQueue<kQueueCapacity> toHost;
+    std::atomic<bool> resyncPending{false};
+    /// The value the host last sent or was sent, per parameter.
+    std::unique_ptr<std::atomic<float>[]> hostValues;
+    /// Whether an edit is open in the effect, per parameter (main thread writes).
+    std::unique_ptr<std::atomic<bool>[]> editOpen;
+    /// Whether the host has been told an edit began, per parameter (consumer only).
+    std::unique_ptr<bool[]> hostEditOpen;
+};
+
+template <typename Sink>
+void EffectAdapter::drainHostEvents(Sink&& sink)
+{
+    ParameterEvent event;
+    while (toHost.peek(event)) {
+        if (!sink(event))
+            return;
+        if (event.type != ParameterEvent::Type::kValue)
+            hostEditOpen[event.index] = event.type == ParameterEvent::Type::kGestureBegin;
+        toHost.pop();
+    }
+    if (!resyncPending.exchange(false, std::memory_order_acquire))
+        return;
+    bool complete = true;
+    for (int32_t i = 0; i < count && complete; ++i) {
+        const bool wanted = editOpen[i].load(std::memory_order_relaxed);
+        if (wanted && !hostEditOpen[i]) {
+            complete = sink(ParameterEvent{ParameterEvent::Type::kGestureBegin, i, 0.0f});
+            hostEditOpen[i] = complete;
+        }
+        const float current = parameterValue(i);
+        if (complete && current != hostValues[i].load(std::memory_order_relaxed)) {
+            complete = sink(ParameterEvent{ParameterEvent::Type::kValue, i, current});
+            if (complete)
+                hostValues[i].store(current, std::memory_order_relaxed);
+        }
+        if (complete && !wanted && hostEditOpen[i]) {
+            complete = sink(ParameterEvent{ParameterEvent::Type::kGestureEnd, i, 0.0f});
+            hostEditOpen[i] = !complete;
+        }
+    }
+    if (!complete)
+        resyncPending.store(true, std::memory_order_relaxed);
+}
+
+}  // namespace formats

@@ -1,0 +1,39 @@
+#pragma once
+// The bytes a plug-in format stores for a host's project: the effect's bank chunk behind
+// a small versioned header, the same in every format that stores opaque state.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace formats {
+
+/// Header layout, all words little-endian: magic "EdgS", format version, payload size in
+/// bytes, CRC-32 (IEEE) of the payload; the payload follows.
+constexpr uint32_t kStateMagic = 0x53676445u;  // "EdgS" as read little-endian
+constexpr uint32_t kStateFormatVersion = 1;
+constexpr size_t kStateHeaderSize = 16;
+/// No state of this format comes near this size; a larger one is refused unread.
+constexpr size_t kMaxStatePayload = 1u << 20;
+
+/// CRC-32 (IEEE 802.3, reflected, as zlib computes it) of `size` bytes. [any thread]
+uint32_t stateChecksum(const uint8_t* data, size_t size);
+
+/// The envelope around `size` payload bytes. [main thread]
+std::vector<uint8_t> wrapState(const uint8_t* payload, size_t size);
+
+/// Why an envelope was refused.
+enum class StateCheck : uint8_t {
+    kOk,
+    kTooShort,      ///< shorter than the header, or than the payload size it gives
+    kNotOurs,       ///< the magic word does not match
+    kNewerFormat,   ///< written by a later format version than this one reads
+    kBadSize,       ///< payload size 0, too large, or trailing bytes after the payload
+    kBadChecksum,   ///< the payload's bytes changed since it was written
+};
+
+/// Checks an envelope; on kOk, *payload and *payloadSize give the payload inside `data`.
+/// [any thread]
+StateCheck unwrapState(const uint8_t* data, size_t size, const uint8_t** payload, size_t* payloadSize);
+
+}  // namespace formats
