@@ -25,6 +25,7 @@ packages=(
   xvfb              # display tests (the X11 window, and the Windows window under wine): a virtual X server
   util-linux        # flock: the Windows display tests take turns with their wine prefix
   fonts-dejavu-core # the one font family the editor draws with
+  dpf-source        # CLAP's C headers for Edgeform.clap (only the headers are used)
   g++-mingw-w64-i686  # 32-bit Windows cross build (posix thread model compilers; windres for the DLL's images)
   wine              # runs the Windows test suite, and the install script with its cmd
   wine32:i386       # 32-bit wine
