@@ -150,8 +150,10 @@ void EffectAdapter::effectAutomated(int32_t index, float value)
     }
     if (hostValues[index].load(std::memory_order_relaxed) == value)
         return;
-    hostValues[index].store(value, std::memory_order_relaxed);
-    queueForHost(ParameterEvent{ParameterEvent::Type::kValue, index, value});
+    // What the host knows moves on only with an event on its way; after an overflow the
+    // difference is what brings the host up to date.
+    if (queueForHost(ParameterEvent{ParameterEvent::Type::kValue, index, value}))
+        hostValues[index].store(value, std::memory_order_relaxed);
 }
 
 void EffectAdapter::effectEdit(int32_t index, bool begin)
@@ -163,12 +165,14 @@ void EffectAdapter::effectEdit(int32_t index, bool begin)
                                 index, 0.0f});
 }
 
-void EffectAdapter::queueForHost(const ParameterEvent& event)
+bool EffectAdapter::queueForHost(const ParameterEvent& event)
 {
     // A full queue: the consumer brings the host up to date from the effect once it drains.
-    if (!toHost.push(event))
+    const bool queued = toHost.push(event);
+    if (!queued)
         resyncPending.store(true, std::memory_order_release);
     host.parameterEventsPending();
+    return queued;
 }
 
 void EffectAdapter::rememberHostValues()
@@ -309,23 +313,28 @@ bool EffectAdapter::saveState(std::vector<uint8_t>& bytes)
     const intptr_t size = dispatch(effGetChunk, 0, 0, &data);
     if (size <= 0 || data == nullptr)
         return false;
-    bytes = wrapState(static_cast<const uint8_t*>(data), static_cast<size_t>(size));
+    const intptr_t program = dispatch(effGetProgram);
+    bytes = wrapState(static_cast<const uint8_t*>(data), static_cast<size_t>(size), static_cast<uint32_t>(program));
     return true;
 }
 
 bool EffectAdapter::loadState(const uint8_t* data, size_t size)
 {
-    const uint8_t* payload = nullptr;
-    size_t payloadSize = 0;
-    if (!valid() || unwrapState(data, size, &payload, &payloadSize) != StateCheck::kOk)
+    StateContents contents;
+    if (!valid() || unwrapState(data, size, &contents) != StateCheck::kOk ||
+        contents.program >= static_cast<uint32_t>(record->numPrograms))
         return false;
     // The effect reads the chunk in place; it gets a copy of its own all the same.
-    std::vector<uint8_t> chunk(payload, payload + payloadSize);
+    std::vector<uint8_t> chunk(contents.payload, contents.payload + contents.payloadSize);
     loadingState = true;
-    const intptr_t loaded = dispatch(effSetChunk, 0, static_cast<intptr_t>(chunk.size()), chunk.data());
+    // The bank first: when it is refused, not even the program selection changes. Then the
+    // program that was playing, as a VST2 host restores its own record of it.
+    const bool loaded = dispatch(effSetChunk, 0, static_cast<intptr_t>(chunk.size()), chunk.data()) == 1;
+    if (loaded)
+        dispatch(effSetProgram, 0, static_cast<intptr_t>(contents.program));
     loadingState = false;
     rememberHostValues();
-    return loaded == 1;
+    return loaded;
 }
 
 // ---------------------------------------------------------------------------------

@@ -115,7 +115,8 @@ public:
     void drainHostEvents(Sink&& sink);
 
     // -- State [main thread] --------------------------------------------------------------
-    /// The versioned envelope around the effect's bank chunk (all programs and settings).
+    /// The versioned envelope around the effect's bank chunk (all programs and settings)
+    /// and the number of the program that is playing.
     bool saveState(std::vector<uint8_t>& bytes);
     /// Loads an envelope; false, with nothing changed, when it or the chunk inside is
     /// refused. The values it sets are not sent as events: the host re-reads them.
@@ -142,7 +143,7 @@ private:
     intptr_t dispatch(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr, float opt = 0.0f);
     void effectAutomated(int32_t index, float value);
     void effectEdit(int32_t index, bool begin);
-    void queueForHost(const ParameterEvent& event);
+    bool queueForHost(const ParameterEvent& event);
     void rememberHostValues();
     bool validIndex(int32_t index) const { return index >= 0 && index < count; }
 

@@ -35,27 +35,28 @@ uint32_t getWord(const uint8_t* source)
 
 }  // namespace
 
-uint32_t stateChecksum(const uint8_t* data, size_t size)
+uint32_t stateChecksum(const uint8_t* data, size_t size, uint32_t previous)
 {
-    uint32_t c = 0xFFFFFFFFu;
+    uint32_t c = previous ^ 0xFFFFFFFFu;
     for (size_t i = 0; i < size; ++i)
         c = kCrcTable[(c ^ data[i]) & 0xFFu] ^ (c >> 8);
     return c ^ 0xFFFFFFFFu;
 }
 
-std::vector<uint8_t> wrapState(const uint8_t* payload, size_t size)
+std::vector<uint8_t> wrapState(const uint8_t* payload, size_t size, uint32_t program)
 {
     std::vector<uint8_t> bytes(kStateHeaderSize + size);
     putWord(bytes.data(), kStateMagic);
     putWord(bytes.data() + 4, kStateFormatVersion);
-    putWord(bytes.data() + 8, static_cast<uint32_t>(size));
-    putWord(bytes.data() + 12, stateChecksum(payload, size));
+    putWord(bytes.data() + 8, program);
+    putWord(bytes.data() + 12, static_cast<uint32_t>(size));
     for (size_t i = 0; i < size; ++i)
         bytes[kStateHeaderSize + i] = payload[i];
+    putWord(bytes.data() + 16, stateChecksum(payload, size, stateChecksum(bytes.data() + 8, 4)));
     return bytes;
 }
 
-StateCheck unwrapState(const uint8_t* data, size_t size, const uint8_t** payload, size_t* payloadSize)
+StateCheck unwrapState(const uint8_t* data, size_t size, StateContents* contents)
 {
     if (data == nullptr || size < kStateHeaderSize)
         return StateCheck::kTooShort;
@@ -67,19 +68,20 @@ StateCheck unwrapState(const uint8_t* data, size_t size, const uint8_t** payload
         return StateCheck::kNotOurs;
     if (version > kStateFormatVersion)
         return StateCheck::kNewerFormat;
-    const size_t length = getWord(data + 8);
+    const size_t length = getWord(data + 12);
     if (length == 0 || length > kMaxStatePayload)
         return StateCheck::kBadSize;
     if (size - kStateHeaderSize < length)
         return StateCheck::kTooShort;
     if (size - kStateHeaderSize > length)
         return StateCheck::kBadSize;
-    if (stateChecksum(data + kStateHeaderSize, length) != getWord(data + 12))
+    if (stateChecksum(data + kStateHeaderSize, length, stateChecksum(data + 8, 4)) != getWord(data + 16))
         return StateCheck::kBadChecksum;
-    if (payload != nullptr)
-        *payload = data + kStateHeaderSize;
-    if (payloadSize != nullptr)
-        *payloadSize = length;
+    if (contents != nullptr) {
+        contents->payload = data + kStateHeaderSize;
+        contents->payloadSize = length;
+        contents->program = getWord(data + 8);
+    }
     return StateCheck::kOk;
 }
 
