@@ -9,6 +9,7 @@ Run it from anywhere; it rewrites tests/fuzz/corpus/.
 """
 import pathlib
 import struct
+import zlib
 
 PROGRAM_ID = 0x4566
 BANK_ID = 0x4562
@@ -38,6 +39,14 @@ def bank_chunk(values_per_program, **options):
     return bytes(header(BANK_ID, name=b"Kelt AS", **options)) + records
 
 
+def state_envelope(payload, program=0, version=1):
+    """The plug-in formats' saved state: little-endian magic "EdgS", version, program, size,
+    CRC-32 of the program word and the payload; then the payload (a bank chunk)."""
+    program_word = struct.pack("<I", program)
+    crc = zlib.crc32(payload, zlib.crc32(program_word))
+    return b"EdgS" + struct.pack("<I", version) + program_word + struct.pack("<II", len(payload), crc) + payload
+
+
 def control(program=0, cancel=False):
     return bytes([(program << 4) | (1 if cancel else 0)])
 
@@ -60,6 +69,13 @@ SEEDS = {
         "newer_version_cancel": control(cancel=True) + program_chunk(b"Later", SETTING, version=2),
         "foreign": control() + bytes(header(BANK_ID)) + struct.pack(">9f", *SETTING),
     },
+}
+
+# Saved format state is whole, without the control byte.
+SEEDS["state_envelope"] = {
+    "bank": state_envelope(bank_chunk(9)),
+    "program_15_dither_on": state_envelope(bank_chunk(8, dither_off=False), program=15),
+    "newer_format": state_envelope(bank_chunk(9), version=2),
 }
 
 # Settings files are plain text, without the control byte.

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "LoadedModule.h"
+#include "formats/clap/ClapTestHost.h"
 #include "support/ScriptedHost.h"
 
 namespace {
@@ -71,6 +72,37 @@ TEST(ModuleAllocation, ProcessingAllocatesNothing)
     gCounting = false;
     EXPECT_EQ(gAllocations.load(), 0);
     dispatch(effect, effClose);
+}
+
+// The CLAP module's audio thread: blocks cut by parameter events, the effect's own events
+// handed to the host, and a flush between blocks.
+TEST(ModuleAllocation, ClapProcessingWithEventsAllocatesNothing)
+{
+    clap_test::ClapModule module(EDGEFORM_CLAP_PATH);
+    clap_test::ClapTestHost host(module, "com.keltplugins.corvel.edgeform");
+    ASSERT_TRUE(host.start(48000.0, kBlock));
+    const clap_plugin_params_t* params = host.paramsExt();
+    std::vector<float> left(kBlock);
+    std::vector<float> right(kBlock);
+    std::vector<float*> channels = {left.data(), right.data()};
+    clap_test::InputEvents events;
+    events.events.reserve(8);
+    clap_test::OutputEvents sent;
+    sent.events.reserve(1024);
+    gAllocations = 0;
+    gCounting = true;
+    for (int block = 0; block < 100; ++block) {
+        for (int32_t i = 0; i < kBlock; ++i)
+            left[i] = right[i] = 0.3f * static_cast<float>(std::sin(0.13 * (block * kBlock + i)));
+        events.clear();
+        for (uint32_t e = 0; e < 8; ++e)
+            events.value(e + 1, static_cast<double>((block + e) % 5) / 4.0, e * 60);
+        host.process(channels, channels, kBlock, &events, &sent);
+        params->flush(host.plugin, &events.list, &sent.list);
+        sent.events.clear();
+    }
+    gCounting = false;
+    EXPECT_EQ(gAllocations.load(), 0);
 }
 
 }  // namespace

@@ -218,12 +218,13 @@ public:
     }
 
     /// One process call over `channels` buffers of `frames` each (in place when the
-    /// pointers are the same).
-    clap_process_status process(std::vector<float*> inputs, std::vector<float*> outputs, uint32_t frames,
+    /// pointers are the same). Allocates nothing once the event lists have room.
+    clap_process_status process(std::vector<float*>& inputs, std::vector<float*>& outputs, uint32_t frames,
                                 const InputEvents* in = nullptr, OutputEvents* out = nullptr)
     {
-        InputEvents none;
-        OutputEvents ignored;
+        static InputEvents none;
+        static OutputEvents ignored;
+        ignored.events.clear();
         clap_audio_buffer_t input{};
         input.data32 = inputs.data();
         input.channel_count = static_cast<uint32_t>(inputs.size());
