@@ -12,7 +12,7 @@
 
 #include "CommonPluginCode/CEffectObserver.h"
 #include "CommonPluginCode/CPresetBarObserver.h"
-#include "editor/EditorSettings.h"
+#include "presets/EditorSettings.h"
 #include "sdk/gui/AEffGUIEditor.h"
 #include "sdk/gui/CControlListener.h"
 

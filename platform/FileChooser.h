@@ -39,6 +39,11 @@ public:
     /// usable, or the Windows dialog reported an error. Once the answer is not kPending,
     /// every later poll gives the same answer.
     virtual ChooserState poll(std::string& path) = 0;
+    /// Whether the dialog itself asked before answering with a file that exists, so that
+    /// the caller asks no second time. Only kdialog does: Qt's save dialog always asks,
+    /// and kdialog has no switch to stop it. zenity and the Windows dialog are started
+    /// without their question.
+    virtual bool askedBeforeReplacing() const { return false; }
 };
 
 /// Starts the dialog, or answers null when none can be shown (the caller then asks
@@ -46,8 +51,10 @@ public:
 /// - Linux: zenity, else kdialog, found on PATH or in /usr/bin, as a separate program;
 ///   null when neither can be started or there is no display to show it on. Never blocks.
 /// - Windows: the system's save dialog or folder chooser, run to its end before this
-///   returns (it never changes the process's current directory, and asks no overwrite
-///   question: that is the caller's); null only when out of memory.
+///   returns (it never changes the process's current directory); null only when out of
+///   memory.
+/// A save dialog asks no overwrite question where it can be told not to (everywhere but
+/// kdialog, see askedBeforeReplacing): that question is the caller's.
 std::unique_ptr<FileChooser> startFileChooser(const ChooserRequest& request);
 
 } // namespace platform

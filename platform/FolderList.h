@@ -69,6 +69,11 @@ bool listFolder(const std::string& path, std::vector<FolderEntry>& entries, size
 /// symbolic link to a folder counts as that folder). Never throws. [any thread]
 bool folderIdentity(const std::string& path, uint64_t& device, uint64_t& inode);
 
+/// Whether something other than a folder is called `path` (a symbolic link counts as
+/// what it leads to, so a dangling link is nothing): the preset bar's test for a save
+/// that would replace a file. Never throws. [main thread]
+bool isExistingFile(const std::string& path);
+
 /// Creates a folder and its missing parents; true when it exists afterwards. On Windows
 /// both '\' and '/' separate folders, and a drive ("c:\") or a network share
 /// ("\\server\share") at the start is taken as it is, never created. Never throws.

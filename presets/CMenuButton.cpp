@@ -1,6 +1,6 @@
 #include "presets/CMenuButton.h"
 
-#include "sdk/gui/AEffGUIEditor.h"
+#include "platform/Clock.h"
 #include "sdk/gui/CFrame.h"
 
 /// The button's pop-up: an option menu that is never part of the window itself.
@@ -38,8 +38,14 @@ CMouseEventResult CMenuButton::onMouseDown(CPoint& where, const int32_t& buttons
         return CMouseEventResult::kNotHandled;
     }
     holding = true;
-    pressTime = frame != nullptr && frame->getEditor() != nullptr ? frame->getEditor()->getTicks() : 0;
+    pressTime = platform::tickCountMs();
     return CMouseEventResult::kHandled;
+}
+
+bool CMenuButton::heldLong() const
+{
+    // Unsigned difference: right across the tick count's wrap.
+    return platform::tickCountMs() - pressTime >= kLongPressMs;
 }
 
 CMouseEventResult CMenuButton::onMouseUp(CPoint& /*where*/, const int32_t& /*buttons*/)
@@ -47,8 +53,13 @@ CMouseEventResult CMenuButton::onMouseUp(CPoint& /*where*/, const int32_t& /*but
     if (!holding) {
         return CMouseEventResult::kNotHandled;
     }
-    // Released before the menu came up: a short click.
     holding = false;
+    // The frame hands queued events over before it idles the views, so a release may
+    // come after the hold time without an idle in between: the press's time decides.
+    if (heldLong()) {
+        openMenu();
+        return CMouseEventResult::kHandled;
+    }
     setPressed(false);
     chosen = 0;
     notifyListener();
@@ -57,10 +68,10 @@ CMouseEventResult CMenuButton::onMouseUp(CPoint& /*where*/, const int32_t& /*but
 
 void CMenuButton::onIdle()
 {
-    if (!holding || frame == nullptr || frame->getEditor() == nullptr) {
+    if (!holding || frame == nullptr) {
         return;
     }
-    if (frame->getEditor()->getTicks() - pressTime >= kLongPressMs) {
+    if (heldLong()) {
         holding = false;
         // The menu takes the rest of the gesture from here.
         frame->cancelGesture();

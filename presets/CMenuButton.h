@@ -11,7 +11,8 @@
 
 /// A button with a command menu. A plain menu button pops its menu up on a press; the
 /// compare kind (the A/B button) reports a click shorter than kLongPressMs as choice 0
-/// without a menu, and pops the menu up once the button has been held that long. A
+/// without a menu, and pops the menu up once the button has been held that long: at
+/// the first idle after that time, or at the release when no idle came in between. A
 /// choice in the menu reports the button with `getChosen` set. [main thread]
 class CMenuButton : public CBarButton, public CControlListener {
 public:
@@ -38,6 +39,8 @@ public:
 private:
     class CommandMenu;
     void openMenu();
+    /// The press began kLongPressMs or more ago.
+    bool heldLong() const;
 
     std::vector<std::string> items;
     bool compareKind;

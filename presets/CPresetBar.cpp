@@ -14,12 +14,16 @@
 #include "sdk/gui/CBitmap.h"
 #include "sdk/gui/CFrame.h"
 #include "sdk/gui/CModalDialog.h"
+#include "sdk/gui/CTextEdit.h"
 
 namespace {
 
 constexpr const char* kPresetExtension = ".kpt";
 constexpr const char* kFolderMark = " \xC2\xBB ";   // " » "
 constexpr size_t kProgramNameBytes = 23;
+/// A new preset's chosen path without ".kpt" is cut to this, so that with the extension
+/// it stays a path of at most 259 bytes.
+constexpr size_t kMaxNewPathBytes = 255;
 constexpr int32_t kDesignWidth = 511;
 constexpr int32_t kDesignButtonWidth = 41;
 
@@ -223,9 +227,16 @@ std::string CPresetBar::selectedPath() const
 
 std::string CPresetBar::displayName(bool withPath, bool withMark) const
 {
-    if (root == nullptr) {
-        return "No Presets";
+    std::string name = root == nullptr ? "No Presets" : selectedName(withPath && showPath);
+    // Every form carries the edit mark, "Default" and "No Presets" too.
+    if (withMark && !clean[static_cast<size_t>(compareSlot)]) {
+        name += "*";
     }
+    return name;
+}
+
+std::string CPresetBar::selectedName(bool withPath) const
+{
     if (selection.isNone()) {
         return "Default";
     }
@@ -245,11 +256,7 @@ std::string CPresetBar::displayName(bool withPath, bool withMark) const
         }
         current = entry.child.get();
     }
-    std::string name = withPath && showPath ? full : last;
-    if (withMark && !clean[static_cast<size_t>(compareSlot)]) {
-        name += "*";
-    }
-    return name;
+    return withPath ? full : last;
 }
 
 bool CPresetBar::findPresetByName(const std::string& name)
@@ -485,6 +492,11 @@ void CPresetBar::save(int32_t choice)
         saveTo(path);
         return;
     }
+    askThenSave(path);
+}
+
+void CPresetBar::askThenSave(const std::string& path)
+{
     if (frame == nullptr) {
         return;
     }
@@ -499,6 +511,22 @@ void CPresetBar::save(int32_t choice)
                                                 updateDeleteButton();
                                             }
                                         }));
+}
+
+void CPresetBar::saveAsNewTo(const std::string& chosen, bool askedBeforeReplacing)
+{
+    std::string path = chosen;
+    if (path.find(kPresetExtension) == std::string::npos) {
+        // Room for the extension within a path's 259 bytes, no character cut in two.
+        path = cutAtCharacterBoundary(path, kMaxNewPathBytes) + kPresetExtension;
+    }
+    // The one question about replacing a file: the dialogs are started without theirs,
+    // but for one that cannot be.
+    if (!askedBeforeReplacing && platform::isExistingFile(path)) {
+        askThenSave(path);
+        return;
+    }
+    saveTo(path);
 }
 
 // The window a modal dialog belongs to (Windows): the editor's own, so that the dialog
@@ -532,11 +560,7 @@ void CPresetBar::saveAsNew()
         "Name of the new preset, saved in\n" + folder, CModalDialog::Buttons::kOkCancel,
         [this](bool ok, const std::string& name) {
             if (ok && !name.empty() && name.find('/') == std::string::npos) {
-                std::string path = folder + platform::pathSeparator() + name;
-                if (path.find(kPresetExtension) == std::string::npos) {
-                    path += kPresetExtension;
-                }
-                saveTo(path);
+                saveAsNewTo(folder + platform::pathSeparator() + name, false);
                 updateDeleteButton();
             }
         });
@@ -608,6 +632,7 @@ void CPresetBar::idle()
     if (state == platform::ChooserState::kPending) {
         return;
     }
+    const bool asked = chooser->askedBeforeReplacing();
     chooser.reset();
     const Waiting was = waiting;
     waiting = Waiting::kNothing;
@@ -615,10 +640,7 @@ void CPresetBar::idle()
         return;
     }
     if (was == Waiting::kSaveFile) {
-        if (path.find(kPresetExtension) == std::string::npos) {
-            path += kPresetExtension;
-        }
-        saveTo(path);
+        saveAsNewTo(path, asked);
     } else if (was == Waiting::kFolder) {
         chooseFolder(path);
     }

@@ -58,7 +58,8 @@ public:
     void markEdited();
     void setShowPath(bool show);
     /// The name as shown: "No Presets" without presets, "Default" with nothing selected,
-    /// else the selected preset, with its folders (" » ") and edit mark ("*") when asked.
+    /// else the selected preset with its folders (" » ") when asked; any of them with the
+    /// edit mark ("*") when asked and the live slot was edited.
     std::string displayName(bool withPath, bool withMark) const;
     void getCompareState(bool& cleanA, bool& cleanB, int32_t& slot) const;
     void setCompareState(bool cleanA, bool cleanB, int32_t slot);
@@ -94,6 +95,12 @@ private:
                     bool acceptNewer);
     void save(int32_t choice);
     void saveAsNew();
+    /// Saves to the path a save dialog or the name prompt gave: without ".kpt" it is cut
+    /// to 255 bytes and gets the extension; a file already there is asked about first,
+    /// unless the dialog asked already.
+    void saveAsNewTo(const std::string& chosen, bool askedBeforeReplacing);
+    /// Asks whether to overwrite `path`, and saves there on OK.
+    void askThenSave(const std::string& path);
     void saveTo(const std::string& path);
     void browse();
     void chooseFolder(const std::string& chosen);
@@ -103,6 +110,9 @@ private:
     void show(const std::string& text);
     void message(const std::string& caption, const std::string& text);
     const CPresetFolder* folderOfSelection() const;
+    /// The selected preset's name, with its folders when `withPath`; "Default" with
+    /// nothing (or nothing valid) selected. Needs the tree.
+    std::string selectedName(bool withPath) const;
 
     std::string& presetPathSetting;
     CFrame* frame;

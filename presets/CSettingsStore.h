@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "editor/EditorSettings.h"
+#include "presets/EditorSettings.h"
 
 /// Reads and writes an EditorSettings record under one settings name through the
 /// platform's settings storage. Writing is skipped while the record still holds what was

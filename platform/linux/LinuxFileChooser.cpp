@@ -1,6 +1,8 @@
 // File choosers on Linux: the desktop's dialog program (zenity, else kdialog) runs as a
 // child process beside the host and prints the chosen path on its standard output.
-// Both exit 0 with a path, 1 when cancelled or closed. Arguments go to the program as
+// Both exit 0 with a path, 1 when cancelled or closed. zenity's save dialog asks nothing
+// about an existing file unless told to; kdialog's always asks, and says so through
+// askedBeforeReplacing. Arguments go to the program as
 // separate argv entries, never through a shell.
 
 #include "platform/FileChooser.h"
@@ -51,8 +53,8 @@ std::vector<std::string> zenityArguments(const ChooserRequest& request)
 {
     std::vector<std::string> arguments = {"--file-selection"};
     if (request.kind == ChooserKind::kSaveFile) {
+        // No --confirm-overwrite: the caller asks about replacing a file, once.
         arguments.push_back("--save");
-        arguments.push_back("--confirm-overwrite");
     } else {
         arguments.push_back("--directory");
     }
@@ -77,7 +79,10 @@ std::vector<std::string> kdialogArguments(const ChooserRequest& request)
 
 class LinuxFileChooser final : public FileChooser {
 public:
-    explicit LinuxFileChooser(std::unique_ptr<RunningChild> child) : child_(std::move(child)) {}
+    LinuxFileChooser(std::unique_ptr<RunningChild> child, bool askedBeforeReplacing)
+        : child_(std::move(child)), askedBeforeReplacing_(askedBeforeReplacing)
+    {
+    }
 
     ChooserState poll(std::string& path) override
     {
@@ -89,6 +94,8 @@ public:
         }
         return state_;
     }
+
+    bool askedBeforeReplacing() const override { return askedBeforeReplacing_; }
 
 private:
     ChooserState answer()
@@ -127,6 +134,7 @@ private:
     std::string output_;
     std::string path_;
     ChooserState state_ = ChooserState::kPending;
+    bool askedBeforeReplacing_;
 };
 
 std::unique_ptr<FileChooser> start(const ChooserRequest& request)
@@ -137,8 +145,9 @@ std::unique_ptr<FileChooser> start(const ChooserRequest& request)
     struct Dialog {
         const char* program;
         std::vector<std::string> (*arguments)(const ChooserRequest&);
+        bool asksBeforeReplacing; ///< its save dialog always asks about an existing file
     };
-    const Dialog dialogs[] = {{"zenity", zenityArguments}, {"kdialog", kdialogArguments}};
+    const Dialog dialogs[] = {{"zenity", zenityArguments, false}, {"kdialog", kdialogArguments, true}};
     for (const Dialog& dialog : dialogs) {
         const std::string program = findProgram(dialog.program);
         if (program.empty()) {
@@ -147,7 +156,8 @@ std::unique_ptr<FileChooser> start(const ChooserRequest& request)
         int error = 0;
         std::unique_ptr<RunningChild> child = startChildProcess(program, dialog.arguments(request), error);
         if (child) {
-            return std::make_unique<LinuxFileChooser>(std::move(child));
+            return std::make_unique<LinuxFileChooser>(std::move(child), dialog.asksBeforeReplacing &&
+                                                                            request.kind == ChooserKind::kSaveFile);
         }
     }
     return nullptr;

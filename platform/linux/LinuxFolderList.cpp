@@ -107,6 +107,12 @@ bool folderIdentity(const std::string& path, uint64_t& device, uint64_t& inode)
     return true;
 }
 
+bool isExistingFile(const std::string& path)
+{
+    struct stat info {};
+    return !path.empty() && stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+}
+
 bool createFolders(const std::string& path)
 {
     if (path.empty()) {

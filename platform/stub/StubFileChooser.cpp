@@ -12,6 +12,7 @@ struct QueuedAnswer {
     ChooserState state = ChooserState::kCancelled;
     std::string path;
     int pendingPolls = 0;
+    bool askedBeforeReplacing = false;
 };
 
 struct ChooserStubState {
@@ -50,6 +51,8 @@ public:
         return answer_.state;
     }
 
+    bool askedBeforeReplacing() const override { return answer_.askedBeforeReplacing; }
+
 private:
     QueuedAnswer answer_;
 };
@@ -73,11 +76,11 @@ std::unique_ptr<FileChooser> startFileChooser(const ChooserRequest& request)
     return std::make_unique<StubFileChooser>(std::move(answer));
 }
 
-void stubQueueChooserAnswer(ChooserState state, const std::string& path, int pendingPolls)
+void stubQueueChooserAnswer(ChooserState state, const std::string& path, int pendingPolls, bool askedBeforeReplacing)
 {
     ChooserStubState& stub = chooserState();
     const std::lock_guard<std::mutex> lock(stub.mutex);
-    stub.answers.push_back({state, path, pendingPolls});
+    stub.answers.push_back({state, path, pendingPolls, askedBeforeReplacing});
 }
 
 std::vector<ChooserRequest> stubChooserRequests()

@@ -10,9 +10,11 @@
 namespace platform {
 
 /// Queues the answer of a coming chooser; choosers take answers one each, in the order
-/// started. The chooser answers kPending for `pendingPolls` polls first. A chooser
-/// started with the queue empty answers kCancelled. [any thread]
-void stubQueueChooserAnswer(ChooserState state, const std::string& path, int pendingPolls = 0);
+/// started. The chooser answers kPending for `pendingPolls` polls first, and reports
+/// `askedBeforeReplacing` as a dialog that asks its own overwrite question would. A
+/// chooser started with the queue empty answers kCancelled. [any thread]
+void stubQueueChooserAnswer(ChooserState state, const std::string& path, int pendingPolls = 0,
+                            bool askedBeforeReplacing = false);
 
 /// Every request startFileChooser was given since the last stubResetChoosers, oldest
 /// first (also those answered with null). [any thread]

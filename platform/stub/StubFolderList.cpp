@@ -85,6 +85,16 @@ bool folderIdentity(const std::string& path, uint64_t& device, uint64_t& inode)
     }
 }
 
+bool isExistingFile(const std::string& path)
+{
+    try {
+        std::error_code error;
+        return !path.empty() && fs::exists(path, error) && !fs::is_directory(path, error);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 bool createFolders(const std::string& path)
 {
     if (path.empty()) {

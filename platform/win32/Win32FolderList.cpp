@@ -173,6 +173,16 @@ bool folderIdentity(const std::string& path, uint64_t& device, uint64_t& inode)
     return true;
 }
 
+bool isExistingFile(const std::string& path)
+{
+    // Opened rather than asked for its attributes, which would describe a link itself
+    // and not what it leads to.
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    bool isFolder = false;
+    return !path.empty() && readIdentity(path, device, inode, isFolder) && !isFolder;
+}
+
 bool createFolders(const std::string& path)
 {
     if (path.empty()) {

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -169,6 +170,50 @@ TEST_F(PresetBar, TheNameShowsItsFolderAndTheEditMarkByTheOption)
     EXPECT_EQ(shown(), "Soft*");
     EXPECT_TRUE(editor->getSettings().showPresetsPath) << "the option itself is the menu's";
 }
+
+// An edit in the window marks the name in every form it takes; the bare name the
+// program gets at closing has no mark.
+struct EditMarkCase {
+    const char* what;
+    bool presets;
+    bool selectOne;
+    const char* marked;
+    const char* bare;
+};
+
+void PrintTo(const EditMarkCase& c, std::ostream* out)
+{
+    *out << c.what;
+}
+
+class EditMark : public PresetBar, public ::testing::WithParamInterface<EditMarkCase> {};
+
+TEST_P(EditMark, AnEditMarksTheNameWhateverItShows)
+{
+    const EditMarkCase& c = GetParam();
+    if (c.presets) {
+        writePreset("Soft.kpt", 0.6f);
+    }
+    openWith();
+    if (c.selectOne) {
+        clickAt(kNext);
+    }
+    click(99, 303, kControlKey); // an edit in the window
+    EXPECT_EQ(shown(), c.marked);
+    EXPECT_EQ(bar().displayName(false, false), c.bare);
+}
+
+INSTANTIATE_TEST_SUITE_P(PresetBar, EditMark,
+                         ::testing::Values(EditMarkCase{"no presets", false, false, "(No Presets*)", "No Presets"},
+                                           EditMarkCase{"none selected", true, false, "(Default*)", "Default"},
+                                           EditMarkCase{"a preset selected", true, true, "Soft*", "Soft"}),
+                         [](const ::testing::TestParamInfo<EditMarkCase>& info) {
+                             std::string name;
+                             for (const char* c = info.param.what; *c != '\0'; ++c) {
+                                 name += *c == ' ' ? '_' : *c;
+                             }
+                             return name;
+                         });
 
 TEST_F(PresetBar, NextWrapsToTheFirstAndPreviousFromNothingLoadsTheLast)
 {
@@ -340,7 +385,84 @@ TEST_F(PresetBar, WithoutADialogProgramTheNameIsAskedInTheWindow)
     typeText("Room");
     answerDialog(true);
     EXPECT_TRUE(fs::exists(fs::path(folder) / "Room.kpt"));
+
+    // The same name again: the file is there now, so the bar asks first.
+    saveChoice(3);
+    typeText("Room");
+    answerDialog(true);
+    ASSERT_NE(dialog(), nullptr);
+    EXPECT_EQ(dialog()->getCaption(), "Overwrite Preset?");
+    answerDialog(false);
     platform::stubSetChooserUnavailable(false);
+}
+
+TEST_F(PresetBar, SavingAsNewOverAFileAsksOnceAndOnlyWhenTheDialogDidNot)
+{
+    writePreset("Kick.kpt", 0.1f);
+    openWith();
+    const fs::path kick = fs::path(folder) / "Kick.kpt";
+    const auto bytesOf = [](const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string before = bytesOf(kick);
+    effect->setParameterAutomated(kGain, 0.9f);
+
+    // The dialog answered without a question of its own: the bar asks, Cancel keeps the file.
+    platform::stubQueueChooserAnswer(platform::ChooserState::kChosen, folder + "/Kick");
+    saveChoice(3);
+    idle();
+    ASSERT_NE(dialog(), nullptr);
+    EXPECT_EQ(dialog()->getCaption(), "Overwrite Preset?");
+    EXPECT_EQ(dialog()->getText(),
+              "Are you sure you want to overwrite " + kick.string() + "?\n\tThis action cannot be undone.");
+    answerDialog(false);
+    EXPECT_EQ(bytesOf(kick), before);
+
+    platform::stubQueueChooserAnswer(platform::ChooserState::kChosen, folder + "/Kick.kpt");
+    saveChoice(3);
+    idle();
+    answerDialog(true);
+    EXPECT_NE(bytesOf(kick), before);
+    EXPECT_EQ(shown(), "Kick");
+
+    // A dialog that asked already (kdialog's): no second question.
+    effect->setParameterAutomated(kGain, 0.3f);
+    platform::stubQueueChooserAnswer(platform::ChooserState::kChosen, folder + "/Kick.kpt", 0, true);
+    saveChoice(3);
+    idle();
+    EXPECT_EQ(dialog(), nullptr);
+    effect->setParameterAutomated(kGain, 0.7f);
+    clickAt(kNext); // the only preset: loads it again
+    EXPECT_FLOAT_EQ(parameter(kGain), 0.3f);
+}
+
+TEST_F(PresetBar, ANewNameWithoutTheExtensionIsCutAtACharacterBeforeItGetsOne)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "file names on Windows are in the ANSI code page";
+#endif
+    openWith();
+    // Two-byte characters placed so that the 255th byte of the path is the first half
+    // of one: that whole character goes, and the name keeps only complete ones.
+    std::string prefix = folder + "/";
+    if ((255 - prefix.size()) % 2 == 0) {
+        prefix += "x";
+    }
+    std::string name;
+    while (prefix.size() + name.size() < 300) {
+        name += "\xC3\xA9"; // é
+    }
+    const size_t kept = (255 - prefix.size()) / 2 * 2;
+    const std::string expected = prefix + name.substr(0, kept) + ".kpt";
+    ASSERT_EQ(expected.size(), 258u);
+
+    platform::stubQueueChooserAnswer(platform::ChooserState::kChosen, prefix + name);
+    saveChoice(3);
+    idle();
+    EXPECT_EQ(dialog(), nullptr) << (dialog() != nullptr ? dialog()->getCaption() : "");
+    EXPECT_TRUE(fs::exists(expected));
+    EXPECT_EQ(shown(), presetBaseName(expected));
 }
 
 TEST_F(PresetBar, OverwritingAsksFirstAndCancelLeavesTheFileAlone)
@@ -480,6 +602,37 @@ protected:
         }
     }
 };
+
+TEST_F(CompareButton, TheHoldIsTimedFromThePressAlsoWithoutAnIdleBeforeTheRelease)
+{
+    openWith();
+    // Each release comes with no idle since the press's own: the frame hands it over
+    // before it idles the views.
+    const struct {
+        uint32_t heldMs;
+        bool menu;
+    } cases[] = {{399, false}, {400, true}, {600, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.heldMs);
+        bool cleanA = false;
+        bool cleanB = false;
+        int32_t before = -1;
+        bar().getCompareState(cleanA, cleanB, before);
+        press(kCompare.x, kCompare.y);
+        platform::stubAdvanceTickCount(c.heldMs);
+        release(kCompare.x, kCompare.y);
+        int32_t after = -1;
+        bar().getCompareState(cleanA, cleanB, after);
+        if (c.menu) {
+            EXPECT_EQ(frame().getPopupCount(), 1u) << "held long enough: the menu";
+            EXPECT_EQ(after, before) << "no swap";
+            chooseInMenu(0, 2); // Cancel
+        } else {
+            EXPECT_EQ(frame().getPopupCount(), 0u);
+            EXPECT_EQ(after, 1 - before) << "a short click swaps";
+        }
+    }
+}
 
 TEST_F(CompareButton, SwapAndSwapBackWithTheEditMarkOfEachSlot)
 {

@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include "editor/EditorSettings.h"
 #include "platform/stub/StubSettings.h"
 #include "presets/CSettingsStore.h"
+#include "presets/EditorSettings.h"
 
 namespace {
 

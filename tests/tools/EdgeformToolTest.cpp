@@ -73,6 +73,47 @@ double peakBetween(const std::vector<float>& samples, double fromSeconds, double
     return peak;
 }
 
+/// What a file's first bytes say it holds: "WAV", "AIFF", "FLAC", "Ogg Vorbis",
+/// "Ogg Opus", "MP3" (MPEG Layer III frames, after an ID3 tag if there is one), or "".
+/// `mp3BitRateIndex` gets the first MP3 frame's bit-rate index (14: 320 kbit/s).
+std::string containerOf(const std::string& path, int* mp3BitRateIndex = nullptr)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::string head(4096, '\0');
+    in.read(&head[0], static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<std::size_t>(in.gcount()));
+    const auto at = [&](std::size_t offset, const char* text) {
+        return head.compare(offset, std::strlen(text), text) == 0;
+    };
+    if (head.size() < 64)
+        return "";
+    if (at(0, "RIFF") && at(8, "WAVE"))
+        return "WAV";
+    if (at(0, "FORM") && (at(8, "AIFF") || at(8, "AIFC")))
+        return "AIFF";
+    if (at(0, "fLaC"))
+        return "FLAC";
+    // The first Ogg page of one stream holds the codec's header packet at byte 28.
+    if (at(0, "OggS"))
+        return at(28, "\x01vorbis") ? "Ogg Vorbis" : at(28, "OpusHead") ? "Ogg Opus" : "";
+    std::size_t frame = 0;
+    if (at(0, "ID3")) {
+        // Ten bytes of tag header, then a size of 4 x 7 bits.
+        frame = 10;
+        for (std::size_t i = 6; i < 10; ++i)
+            frame += static_cast<std::size_t>(static_cast<unsigned char>(head[i]) & 0x7F) << (7 * (9 - i));
+    }
+    if (frame + 4 > head.size())
+        return "";
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(head[frame + i]); };
+    // Frame sync (11 bits), then the layer bits 01 for Layer III.
+    if (byte(0) != 0xFF || (byte(1) & 0xE0) != 0xE0 || (byte(1) & 0x06) != 0x02)
+        return "";
+    if (mp3BitRateIndex != nullptr)
+        *mp3BitRateIndex = byte(2) >> 4;
+    return "MP3";
+}
+
 class EdgeformToolTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -298,6 +339,61 @@ TEST_F(EdgeformToolTest, OutputFormatFollowsTheOutputsExtension)
     EXPECT_EQ(refused.status, 1);
     EXPECT_NE(refused.errors.find("float"), std::string::npos) << refused.errors;
     EXPECT_FALSE(fs::exists(file("out.flac")));
+}
+
+TEST_F(EdgeformToolTest, EachKnownExtensionGetsItsOwnContainerAlsoFromAnMp3Input)
+{
+    const Clip clip = toneBurst(2, 0.3, 440.0, 0.3, 0.01);
+    ASSERT_TRUE(writeClip(file("in.wav"), clip, SF_FORMAT_WAV | SF_FORMAT_PCM_16));
+    ASSERT_TRUE(writeClip(file("in.mp3"), clip, SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III));
+    ASSERT_EQ(containerOf(file("in.mp3")), "MP3");
+    // An MP3 input's samples are the codec's: float where the container holds it.
+    struct Case {
+        const char* output;
+        const char* container;
+        int fromWav;
+        int fromMp3;
+    };
+    const Case cases[] = {
+        {"out.wav", "WAV", SF_FORMAT_WAV | SF_FORMAT_PCM_16, SF_FORMAT_WAV | SF_FORMAT_FLOAT},
+        {"out.aif", "AIFF", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, SF_FORMAT_AIFF | SF_FORMAT_FLOAT},
+        {"out.aiff", "AIFF", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, SF_FORMAT_AIFF | SF_FORMAT_FLOAT},
+        {"out.flac", "FLAC", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, SF_FORMAT_FLAC | SF_FORMAT_PCM_24},
+        {"out.ogg", "Ogg Vorbis", SF_FORMAT_OGG | SF_FORMAT_VORBIS, SF_FORMAT_OGG | SF_FORMAT_VORBIS},
+        {"out.opus", "Ogg Opus", SF_FORMAT_OGG | SF_FORMAT_OPUS, SF_FORMAT_OGG | SF_FORMAT_OPUS},
+        {"out.mp3", "MP3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III},
+    };
+    for (const char* input : {"in.wav", "in.mp3"}) {
+        const bool fromMp3 = std::string(input) == "in.mp3";
+        const std::size_t frames = readClip(file(input)).frames();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(input) + " to " + c.output);
+            const ToolResult run = runTool({"process", input, c.output, "--quiet"}, folder.string());
+            ASSERT_EQ(run.status, 0) << run.errors;
+            int bitRateIndex = 0;
+            EXPECT_EQ(containerOf(file(c.output), &bitRateIndex), c.container);
+            const Clip output = readClip(file(c.output));
+            EXPECT_EQ(output.format & (SF_FORMAT_TYPEMASK | SF_FORMAT_SUBMASK), fromMp3 ? c.fromMp3 : c.fromWav);
+            EXPECT_EQ(output.frames(), frames);
+            if (std::string(c.container) == "MP3") {
+                EXPECT_EQ(bitRateIndex, 14) << "320 kbit/s";
+            }
+            fs::remove(file(c.output));
+        }
+    }
+}
+
+TEST_F(EdgeformToolTest, OpusAtARateItDoesNotTakeIsRefusedNamingTheRates)
+{
+    Clip clip = toneBurst(2, 0.2, 440.0, 0.3, 0.01);
+    clip.sampleRate = 44100;
+    ASSERT_TRUE(writeClip(file("in.wav"), clip, SF_FORMAT_WAV | SF_FORMAT_PCM_16));
+    const ToolResult run = runTool({"process", "in.wav", "out.opus", "--quiet"}, folder.string());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << run.errors;
+    EXPECT_NE(run.errors.find("8, 12, 16, 24 and 48 kHz"), std::string::npos) << run.errors;
+    EXPECT_NE(run.errors.find("44.1 kHz"), std::string::npos) << run.errors;
+    EXPECT_EQ(strayFiles({"in.wav"}), std::vector<std::string>{}) << "nothing written";
 }
 
 TEST_F(EdgeformToolTest, ReportsAsJsonAndDrawsThePlot)

@@ -1,5 +1,8 @@
 #include "CrossBuildBarSave.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "editor/CEdgeformEditor.h"
 #include "effect/CEdgeformEffect.h"
 #include "platform/stub/StubFileChooser.h"
@@ -34,6 +37,9 @@ bool savePresetThroughBar(CEdgeformEffect& effect, const std::filesystem::path& 
 {
     platform::stubSetUserFolders((scratch / "data").string(), (scratch / "config").string());
     platform::stubResetChoosers();
+    // A new file, as a user saves it: one left by an earlier run would be asked about.
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
     platform::stubQueueChooserAnswer(platform::ChooserState::kChosen, path.string());
     auto* editor = new CEdgeformEditor(&effect);  // the effect owns it from here on
     AEffect* record = effect.getAeffect();

@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "editor/EditorSettings.h"
 #include "platform/win32/Win32SettingsStorage.h"
 #include "presets/CSettingsStore.h"
+#include "presets/EditorSettings.h"
 
 namespace {
 

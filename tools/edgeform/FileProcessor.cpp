@@ -100,6 +100,9 @@ FileProcessor::FileProcessor(const ProcessJob& job, EffectModuleSet& modules)
     checkChannels(*reader, job.inputPath);
     checkPaths(job);
     const double rate = reader->sampleRate();
+    // Refused before anything is written: an output format this file cannot have.
+    outputFormat = outputFormatFor(reader->format(), job.format, job.outputPath);
+    checkOutputFormat(outputFormat, reader->channels(), static_cast<int>(reader->sampleRate()), job.outputPath);
 
     EffectModule& module = modules.forChannels(reader->channels());
     effect = module.createInstance();
@@ -137,9 +140,7 @@ ProcessReport FileProcessor::run(const std::function<void(int64_t)>& progress)
         throw ToolError("two instances of the plug-in module report different latencies");
 
     PartialOutputFile output(job.outputPath);
-    SoundFileWriter writer(output.descriptor(), job.outputPath,
-                           outputFormatFor(reader->format(), job.format, job.outputPath), channels,
-                           static_cast<int>(rate));
+    SoundFileWriter writer(output.descriptor(), job.outputPath, outputFormat, channels, static_cast<int>(rate));
 
     ChannelBuffers main;
     ChannelBuffers dry;

@@ -65,6 +65,7 @@ private:
     std::unique_ptr<SoundFileReader> reader;
     std::unique_ptr<EffectInstance> effect;
     std::unique_ptr<EffectInstance> reference;
+    int outputFormat = 0; ///< libsndfile's format code of the output
 };
 
 /// Runs one file with its own module set and a progress bar on standard error (unless

@@ -164,21 +164,29 @@ TEST_F(FileChooserTest, EachDialogGetsItsArgumentsByteForByte)
 {
     const std::string title = "Save \"My\" 'Preset' $(touch pwned) `id`; *";
     const std::string folder = "/home/alice/My Presets/Drums \"&\" Bass";
+    // The caller asks about replacing a file: zenity is not told to ask too, and only
+    // kdialog's save dialog, which always asks, says that it did.
     struct Case {
         const char* program;
         ChooserKind kind;
         std::vector<std::string> expected;
+        bool askedBeforeReplacing;
     };
     const Case cases[] = {
         {"zenity",
          ChooserKind::kSaveFile,
-         {"--file-selection", "--save", "--confirm-overwrite", "--title=" + title, "--filename=" + folder + "/",
-          "--file-filter=Edgeform Preset | *.kpt"}},
+         {"--file-selection", "--save", "--title=" + title, "--filename=" + folder + "/",
+          "--file-filter=Edgeform Preset | *.kpt"},
+         false},
         {"zenity",
          ChooserKind::kFolder,
-         {"--file-selection", "--directory", "--title=" + title, "--filename=" + folder + "/"}},
-        {"kdialog", ChooserKind::kSaveFile, {"--getsavefilename", folder, "*.kpt|Edgeform Preset", "--title", title}},
-        {"kdialog", ChooserKind::kFolder, {"--getexistingdirectory", folder, "--title", title}},
+         {"--file-selection", "--directory", "--title=" + title, "--filename=" + folder + "/"},
+         false},
+        {"kdialog",
+         ChooserKind::kSaveFile,
+         {"--getsavefilename", folder, "*.kpt|Edgeform Preset", "--title", title},
+         true},
+        {"kdialog", ChooserKind::kFolder, {"--getexistingdirectory", folder, "--title", title}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.program << " " << static_cast<int>(c.kind));
@@ -197,6 +205,7 @@ TEST_F(FileChooserTest, EachDialogGetsItsArgumentsByteForByte)
         ASSERT_EQ(answerOf(*chooser, path), ChooserState::kCancelled);
 
         EXPECT_EQ(argumentsOf(c.program), c.expected);
+        EXPECT_EQ(chooser->askedBeforeReplacing(), c.askedBeforeReplacing);
         EXPECT_FALSE(fs::exists(bin_ / "pwned"));
     }
 }

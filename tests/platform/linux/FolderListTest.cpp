@@ -153,6 +153,28 @@ TEST(FolderListTest, AFolderThatCannotBeOpenedListsNothing)
     }
 }
 
+TEST(FolderListTest, AnExistingFileIsAnythingButAFolderWithLinksFollowed)
+{
+    testing_host::ScratchFolder folder;
+    touch(folder.path / "Kick.kpt");
+    fs::create_directory(folder.path / "Old.kpt");
+    fs::create_symlink(folder.path / "Kick.kpt", folder.path / "linked.kpt");
+    fs::create_directory_symlink(folder.path / "Old.kpt", folder.path / "linked folder.kpt");
+    fs::create_symlink(folder.path / "gone.kpt", folder.path / "dangling.kpt");
+    const struct {
+        const char* name;
+        bool isFile;
+    } cases[] = {
+        {"Kick.kpt", true},           {"linked.kpt", true},    {"Old.kpt", false},
+        {"linked folder.kpt", false}, {"dangling.kpt", false}, {"missing.kpt", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(platform::isExistingFile((folder.path / c.name).string()), c.isFile) << c.name;
+    }
+    EXPECT_FALSE(platform::isExistingFile(""));
+    EXPECT_FALSE(platform::isExistingFile("/" + std::string(100000, 'a')));
+}
+
 TEST(FolderListTest, CreatesMissingParentsAndFailsUnderAFile)
 {
     testing_host::ScratchFolder folder;
