@@ -326,7 +326,8 @@ struct MemoryStream {
                 return -1;
             const size_t left = me->bytes.size() - me->position;
             const size_t n = static_cast<size_t>(std::min<uint64_t>(std::min<uint64_t>(size, me->step), left));
-            std::memcpy(buffer, me->bytes.data() + me->position, n);
+            if (n > 0)
+                std::memcpy(buffer, me->bytes.data() + me->position, n);
             me->position += n;
             return static_cast<int64_t>(n);
         };
