@@ -3,16 +3,22 @@
 # as Edgeform.so and as Edgeform Mono.so, and checks what they report: the name, the
 # channel counts of both names, and no error. Both scanners exit 0 even when a scan
 # fails, so the test reads what they print.
+# With a second argument, the built Edgeform.clap: one of the scanners lists its two
+# plug-ins, each with its channels, its nine input parameters and its editor.
 set -u
 module=$1
+clap_module=${2:-}
 ardour_dir=/usr/lib/ardour7
 qtractor_scan=$(ls /usr/lib/*/qtractor/qtractor_plugin_scan 2>/dev/null | head -n 1)
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/vst" "$work/cache"
+mkdir -p "$work/vst" "$work/clap" "$work/cache"
 cp "$module" "$work/vst/Edgeform.so"
 cp "$module" "$work/vst/Edgeform Mono.so"
+if [ -n "$clap_module" ]; then
+  cp "$clap_module" "$work/clap/Edgeform.clap"
+fi
 export XDG_CACHE_HOME="$work/cache"
 export HOME="$work"
 
@@ -53,6 +59,38 @@ check_qtractor() {
   fi
 }
 
+# One line per plug-in of the file, `CLAP|name|ins:outs|midi|params in:out|flags|file|index|id`;
+# the id is the scanner's own and is not checked.
+check_qtractor_clap() {
+  local file=$1
+  local out
+  out=$(printf 'CLAP:%s\n' "$file" | (cd "$work" && timeout 120 "$qtractor_scan") 2>&1)
+  echo "--- qtractor_plugin_scan $file"
+  echo "$out"
+  local expected name channels index found
+  local kind got_name io _midi params flags got_file got_index _id
+  for expected in "Corvel Edgeform Native|2|0" "Corvel Edgeform Native Mono|1|1"; do
+    IFS='|' read -r name channels index <<<"$expected"
+    found=0
+    while IFS='|' read -r kind got_name io _midi params flags got_file got_index _id; do
+      [ "$kind" = CLAP ] && [ "$got_name" = "$name" ] || continue
+      found=$((found + 1))
+      [ "$io" = "$channels:$channels" ] || fail "qtractor: channels '$io' for CLAP '$name', expected $channels:$channels"
+      [ "$params" = "9:0" ] || fail "qtractor: parameters '$params' for CLAP '$name', expected 9:0"
+      case ",$flags," in
+        *,GUI,*) ;;
+        *) fail "qtractor: no GUI flag for CLAP '$name' (flags '$flags')" ;;
+      esac
+      [ "$got_file" = "$file" ] || fail "qtractor: file '$got_file' for CLAP '$name', expected $file"
+      [ "$got_index" = "$index" ] || fail "qtractor: index '$got_index' for CLAP '$name', expected $index"
+    done <<<"$out"
+    [ "$found" -eq 1 ] || fail "qtractor: $found CLAP lines for '$name' in $file, expected 1"
+  done
+  if grep -qiE 'error|cannot|failed|invalid' <<<"$out"; then
+    fail "qtractor: scan reported an error for $file"
+  fi
+}
+
 if [ -x "$ardour_dir/ardour-vst-scanner" ]; then
   check_ardour "$work/vst/Edgeform.so" 2
   check_ardour "$work/vst/Edgeform Mono.so" 1
@@ -62,6 +100,9 @@ fi
 if [ -n "$qtractor_scan" ]; then
   check_qtractor "$work/vst/Edgeform.so" 2
   check_qtractor "$work/vst/Edgeform Mono.so" 1
+  if [ -n "$clap_module" ]; then
+    check_qtractor_clap "$work/clap/Edgeform.clap"
+  fi
 else
   fail "qtractor_plugin_scan not installed (scripts/setup.sh installs it)"
 fi
