@@ -2,6 +2,8 @@
 # Builds the plug-in and the batch tool, and installs the plug-in it into the user's VST folder as Edgeform.so and
 # Edgeform Mono.so (the same module; the name selects one-channel operation).
 # The folder is ~/.vst unless VST_DIR names another.
+# Beside them it installs Edgeform.clap (stereo and mono in one file) into the user's CLAP
+# folder: the first folder of CLAP_PATH (colon-separated) when that is set and absolute, else ~/.clap.
 # Then copies the factory presets into the default presets folder,
 # $XDG_DATA_HOME/Tamrel/Corvel Plugins/Presets/Native/Corvel Edgeform ($HOME/.local/share when
 # XDG_DATA_HOME is unset or not absolute), keeping their folders; a file already there is
@@ -10,16 +12,26 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 target=${VST_DIR:-$HOME/.vst}
+# Hosts read CLAP_PATH from wherever they run: a first folder that is not absolute names none.
+clap_target=${CLAP_PATH:-}
+clap_target=${clap_target%%:*}
+case "$clap_target" in
+  /*) ;;
+  *) clap_target=$HOME/.clap ;;
+esac
 
 cmake -S "$root" -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build/release --parallel "$(nproc 2>/dev/null || echo 2)" --target Edgeform edgeform \
-  edgeform_factory_presets
+cmake --build build/release --parallel "$(nproc 2>/dev/null || echo 2)" --target Edgeform EdgeformClap \
+  edgeform edgeform_factory_presets
 
 mkdir -p "$target"
 install -m 0755 build/release/plugin/Edgeform.so "$target/Edgeform.so"
 install -m 0755 build/release/plugin/Edgeform.so "$target/Edgeform Mono.so"
 echo "installed: $target/Edgeform.so"
 echo "installed: $target/Edgeform Mono.so"
+mkdir -p "$clap_target"
+install -m 0755 build/release/plugin/Edgeform.clap "$clap_target/Edgeform.clap"
+echo "installed: $clap_target/Edgeform.clap"
 
 data_home=${XDG_DATA_HOME:-}
 case "$data_home" in
