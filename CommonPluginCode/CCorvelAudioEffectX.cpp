@@ -627,7 +627,7 @@ corvel::EffectProgram* CCorvelAudioEffectX::programAt(int32_t index) const
 
 corvel::EffectProgram* CCorvelAudioEffectX::currentProgram() const
 {
-    return programAt(curProgram);
+    return programAt(curProgram.load(std::memory_order_relaxed));
 }
 
 void CCorvelAudioEffectX::applyProgram(corvel::EffectProgram& program)
@@ -642,7 +642,7 @@ void CCorvelAudioEffectX::setProgram(int32_t program)
     corvel::EffectProgram* selected = programAt(program);
     if (selected == nullptr)
         return;
-    curProgram = program;
+    curProgram.store(program, std::memory_order_relaxed);
     applyProgram(*selected);
     if (CPresetBarObserver* bar = presetBar()) {
         if (!inEngineResume)

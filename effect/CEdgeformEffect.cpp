@@ -138,7 +138,7 @@ int32_t CEdgeformEffect::resumeEngine(int32_t channels, bool /*channelsChanged*/
     channelCount = channels;
     engine.setSampleRate(effectSampleRate);
     engine.reset();
-    setProgram(curProgram);
+    setProgram(curProgram.load(std::memory_order_relaxed));
     updateLatency();
     if (observer != nullptr)
         observer->setChannelCount(channels);

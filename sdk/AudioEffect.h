@@ -2,6 +2,7 @@
 // Base class of an effect instance: owns the AEffect record the host sees, turns the
 // host's dispatcher opcodes into virtual calls and wraps the host callback.
 
+#include <atomic>
 #include <cstdint>
 
 #include "sdk/AEffEditor.h"
@@ -43,8 +44,8 @@ public:
     virtual float getParameter(int32_t /*index*/) { return 0.0f; }
     virtual void setParameterAutomated(int32_t index, float value);
 
-    virtual void setProgram(int32_t program) { curProgram = program; }
-    virtual int32_t getProgram() { return curProgram; }
+    virtual void setProgram(int32_t program) { curProgram.store(program, std::memory_order_relaxed); }
+    virtual int32_t getProgram() { return curProgram.load(std::memory_order_relaxed); }
     virtual void setProgramName(char* /*name*/) {}
     virtual void getProgramName(char* name) { name[0] = 0; }
 
@@ -84,7 +85,8 @@ protected:
     int32_t blockSize = 1024;
     int32_t numPrograms;
     int32_t numParams;
-    int32_t curProgram = 0;
+    /// The current program: set on the main thread, read by parameter changes on any.
+    std::atomic<int32_t> curProgram{0};
     AEffect cEffect{};
 
 private:
