@@ -30,6 +30,7 @@
 #include "platform/stub/StubUserFolders.h"
 #include "presets/CMenuButton.h"
 #include "sdk/gui/CPopupMenuView.h"
+#include "support/SavedEnvironment.h"
 #include "support/ScratchFolder.h"
 #include "support/ScriptedHost.h"
 #include "support/XvfbServer.h"
@@ -162,13 +163,13 @@ protected:
         // presets and settings in the user's folders: scratch ones here, the same for the
         // module and for the stub backend, so both windows list the same (empty) presets.
         if (server->running()) {
-            setVariable("DISPLAY", server->display());
+            environment.set("DISPLAY", server->display());
         }
         home = new testing_host::ScratchFolder("edgeform-x11host-");
         const std::string dataHome = (home->path / "data").string();
         const std::string configHome = (home->path / "config").string();
-        setVariable("XDG_DATA_HOME", dataHome);
-        setVariable("XDG_CONFIG_HOME", configHome);
+        environment.set("XDG_DATA_HOME", dataHome);
+        environment.set("XDG_CONFIG_HOME", configHome);
         platform::stubSetUserFolders(dataHome, configHome);
         module = new testing_host::LoadedModule(EDGEFORM_MODULE_PATH);
     }
@@ -181,22 +182,9 @@ protected:
         server = nullptr;
         delete home;
         home = nullptr;
-        for (auto it = savedVariables.rbegin(); it != savedVariables.rend(); ++it) {
-            if (it->second) {
-                setenv(it->first.c_str(), it->second->c_str(), 1);
-            } else {
-                unsetenv(it->first.c_str());
-            }
-        }
-        savedVariables.clear();
+        environment.restore();
     }
 
-    static void setVariable(const std::string& name, const std::string& value)
-    {
-        const char* previous = std::getenv(name.c_str());
-        savedVariables.emplace_back(name, previous != nullptr ? std::optional<std::string>(previous) : std::nullopt);
-        setenv(name.c_str(), value.c_str(), 1);
-    }
 
     void SetUp() override
     {
@@ -421,7 +409,7 @@ protected:
     static testing_host::XvfbServer* server;
     static testing_host::LoadedModule* module;
     static testing_host::ScratchFolder* home;
-    static std::vector<std::pair<std::string, std::optional<std::string>>> savedVariables;
+    static testing_host::SavedEnvironment environment;
 
     ScriptedHost host;
     std::unique_ptr<XcbHost> xhost;
@@ -433,7 +421,7 @@ protected:
 testing_host::XvfbServer* X11Host::server = nullptr;
 testing_host::LoadedModule* X11Host::module = nullptr;
 testing_host::ScratchFolder* X11Host::home = nullptr;
-std::vector<std::pair<std::string, std::optional<std::string>>> X11Host::savedVariables;
+testing_host::SavedEnvironment X11Host::environment;
 
 TEST_F(X11Host, TheEditorOpensAsAShownChildOfTheHostsWindowAndLeavesNoneBehind)
 {

@@ -23,6 +23,7 @@
 #include "editor/EdgeformLayout.h"
 #include "effect/EdgeformParameters.h"
 #include "formats/clap/ClapIds.h"
+#include "support/SavedEnvironment.h"
 #include "support/ScratchFolder.h"
 #include "support/XvfbServer.h"
 #include "x11host/XcbHost.h"
@@ -93,10 +94,10 @@ protected:
         // The editor opens its own connection to whatever DISPLAY names, and reads its
         // presets and settings from the user's folders: scratch ones here.
         if (server->running())
-            setVariable("DISPLAY", server->display());
+            environment.set("DISPLAY", server->display());
         home = new testing_host::ScratchFolder("edgeform-clap-editor-");
-        setVariable("XDG_DATA_HOME", (home->path / "data").string());
-        setVariable("XDG_CONFIG_HOME", (home->path / "config").string());
+        environment.set("XDG_DATA_HOME", (home->path / "data").string());
+        environment.set("XDG_CONFIG_HOME", (home->path / "config").string());
         module = new ClapModule(EDGEFORM_CLAP_PATH);
     }
 
@@ -108,21 +109,9 @@ protected:
         server = nullptr;
         delete home;
         home = nullptr;
-        for (auto it = savedVariables.rbegin(); it != savedVariables.rend(); ++it) {
-            if (it->second)
-                setenv(it->first.c_str(), it->second->c_str(), 1);
-            else
-                unsetenv(it->first.c_str());
-        }
-        savedVariables.clear();
+        environment.restore();
     }
 
-    static void setVariable(const std::string& name, const std::string& value)
-    {
-        const char* previous = std::getenv(name.c_str());
-        savedVariables.emplace_back(name, previous != nullptr ? std::optional<std::string>(previous) : std::nullopt);
-        setenv(name.c_str(), value.c_str(), 1);
-    }
 
     void SetUp() override
     {
@@ -193,7 +182,7 @@ protected:
     static testing_host::XvfbServer* server;
     static testing_host::ScratchFolder* home;
     static ClapModule* module;
-    static std::vector<std::pair<std::string, std::optional<std::string>>> savedVariables;
+    static testing_host::SavedEnvironment environment;
 
     std::unique_ptr<XcbHost> xhost;
     xcb_window_t parent = XCB_NONE;
@@ -205,7 +194,7 @@ protected:
 testing_host::XvfbServer* ClapEditor::server = nullptr;
 testing_host::ScratchFolder* ClapEditor::home = nullptr;
 ClapModule* ClapEditor::module = nullptr;
-std::vector<std::pair<std::string, std::optional<std::string>>> ClapEditor::savedVariables;
+testing_host::SavedEnvironment ClapEditor::environment;
 
 TEST_F(ClapEditor, TheGuiExtensionIsCompleteAndOffersOnlyEmbeddedX11AtOneSize)
 {
