@@ -150,6 +150,11 @@ void EffectAdapter::effectAutomated(int32_t index, float value)
     }
     if (hostValues[index].load(std::memory_order_relaxed) == value)
         return;
+    if (EditListener* listener = editListener.load(std::memory_order_seq_cst)) {
+        hostValues[index].store(value, std::memory_order_relaxed);
+        listener->parameterEdited(index, value);
+        return;
+    }
     // What the host knows moves on only with an event on its way; after an overflow the
     // difference is what brings the host up to date.
     if (queueForHost(ParameterEvent{ParameterEvent::Type::kValue, index, value}))
@@ -161,6 +166,10 @@ void EffectAdapter::effectEdit(int32_t index, bool begin)
     if (!validIndex(index) || !editOpen)
         return;
     editOpen[index].store(begin, std::memory_order_relaxed);
+    if (EditListener* listener = editListener.load(std::memory_order_seq_cst)) {
+        listener->editGesture(index, begin);
+        return;
+    }
     queueForHost(ParameterEvent{begin ? ParameterEvent::Type::kGestureBegin : ParameterEvent::Type::kGestureEnd,
                                 index, 0.0f});
 }

@@ -26,6 +26,19 @@ public:
     virtual void latencyChanged() = 0;
 };
 
+/// Hears the edits the effect reports itself (its window, its preset bar: automation with
+/// the start and end of each edit), for a format whose window lives apart from the
+/// instance and sends each edit to the host on its own. Called on the thread the effect
+/// reports from: the main thread for edits in the window; the listener ignores others.
+class EditListener {
+public:
+    virtual ~EditListener() = default;
+    /// Parameter `index` took the normalised `value` (0..1), which the host does not have yet.
+    virtual void parameterEdited(int32_t index, float value) = 0;
+    /// An edit of parameter `index` begins or ends.
+    virtual void editGesture(int32_t index, bool begin) = 0;
+};
+
 /// Makes one effect instance with `channels` (1 or 2) reporting to `master`; null on failure.
 using CreateEffect = CCorvelAudioEffectX* (*)(audioMasterCallback master, int32_t channels);
 
@@ -136,6 +149,15 @@ public:
     /// The effect's bypass, as the options menu's "Bypass" entry sets it. [main thread]
     void setBypass(bool bypass);
 
+    // -- Edit reports [main thread] -------------------------------------------------------
+    /// While a listener is set, the effect's reports go to it instead of the event queue,
+    /// filtered as the queue's are: a value the host already has is not reported. Null
+    /// removes it. The adapter does not own it.
+    void setEditListener(EditListener* listener) { editListener.store(listener, std::memory_order_seq_cst); }
+    /// The object the effect is: for a window made apart from the instance, which the
+    /// effect owns once given. [main thread]
+    CCorvelAudioEffectX* effectObject() const { return effect; }
+
 private:
     static intptr_t hostCallback(AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr,
                                  float opt);
@@ -164,6 +186,7 @@ private:
     bool editorOpen = false;
     bool loadingState = false;
     std::atomic<bool> active{false};
+    std::atomic<EditListener*> editListener{nullptr};
 
     ParameterEventQueue<kQueueCapacity> toHost;
     std::atomic<bool> resyncPending{false};

@@ -78,6 +78,13 @@ SEEDS["state_envelope"] = {
     "newer_format": state_envelope(bank_chunk(9), version=2),
 }
 
+# An LV2 property: a type byte (below 0xF0: an atom:Chunk, as saved), then the envelope.
+SEEDS["lv2_state"] = {
+    "chunk": b"\x00" + state_envelope(bank_chunk(9)),
+    "program_15_dither_on": b"\x00" + state_envelope(bank_chunk(8, dither_off=False), program=15),
+    "other_type": b"\xff" + state_envelope(bank_chunk(9)),
+}
+
 # Settings files are plain text, without the control byte.
 SEEDS["settings_text"] = {
     "written": (b"# Plug-in settings\nOverMode=3\nNo Latency Mode=1\n"

@@ -15,6 +15,7 @@
 
 #include "LoadedModule.h"
 #include "formats/clap/ClapTestHost.h"
+#include "formats/lv2/Lv2TestHost.h"
 #include "support/ScriptedHost.h"
 
 namespace {
@@ -103,6 +104,39 @@ TEST(ModuleAllocation, ClapProcessingWithEventsAllocatesNothing)
     }
     gCounting = false;
     EXPECT_EQ(gAllocations.load(), 0);
+}
+
+// The LV2 plug-in's run: control ports changed between runs (a step on one port each run,
+// every port now and then, values out of range and NaN among them), ports reconnected
+// between runs, and the latency written.
+TEST(ModuleAllocation, Lv2RunWithPortChangesAllocatesNothing)
+{
+    lv2_test::PrivateLv2Path path(EDGEFORM_LV2_BUNDLE);
+    lv2_test::World world(path.folder);
+    lv2_test::UridMap urids;
+    lv2_test::Instance instance(world.plugin(lv2_test::kStereoUri), 48000.0, urids, 2, kBlock);
+    std::vector<float> left(kBlock);
+    std::vector<float> right(kBlock);
+    const float values[] = {-12.0f, 3.0f, 1000.0f, std::nanf(""), -INFINITY, 0.5f, 150.0f};
+    gAllocations = 0;
+    gCounting = true;
+    for (int block = 0; block < 100; ++block) {
+        for (int32_t i = 0; i < kBlock; ++i)
+            left[i] = right[i] = 0.3f * static_cast<float>(std::sin(0.13 * (block * kBlock + i)));
+        instance.controls[1] = static_cast<float>(block % 9) - 4.0f;
+        if (block % 10 == 0) {
+            for (uint32_t p = 0; p < lv2_test::kControlPorts; ++p)
+                instance.controls[p] = values[(static_cast<uint32_t>(block) + p) % 7];
+        }
+        lilv_instance_connect_port(instance.instance, lv2_test::kFirstAudioPort, left.data());
+        lilv_instance_connect_port(instance.instance, lv2_test::kFirstAudioPort + 1, right.data());
+        lilv_instance_connect_port(instance.instance, lv2_test::kFirstAudioPort + 2, left.data());
+        lilv_instance_connect_port(instance.instance, lv2_test::kFirstAudioPort + 3, right.data());
+        lilv_instance_run(instance.instance, kBlock);
+    }
+    gCounting = false;
+    EXPECT_EQ(gAllocations.load(), 0);
+    EXPECT_GT(instance.latency, 0.0f);
 }
 
 }  // namespace

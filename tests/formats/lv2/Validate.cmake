@@ -1,0 +1,23 @@
+# Runs VALIDATOR over FILES (a list); with SPECIFICATIONS, first over the Turtle files of every
+# specification bundle in that folder (the vocabularies the files use). Fails on any error.
+set(inputs "")
+if(SPECIFICATIONS)
+  # Only the specification bundles: plug-in bundles installed beside them are not ours to check.
+  file(GLOB bundles ${SPECIFICATIONS}/*.lv2)
+  foreach(bundle IN LISTS bundles)
+    if(EXISTS ${bundle}/manifest.ttl)
+      file(READ ${bundle}/manifest.ttl manifest)
+      if(manifest MATCHES "owl:Ontology|lv2:Specification")
+        file(GLOB specification_files ${bundle}/*.ttl)
+        list(APPEND inputs ${specification_files})
+      endif()
+    endif()
+  endforeach()
+  list(FILTER inputs EXCLUDE REGEX "\\.doap\\.ttl$")
+endif()
+list(APPEND inputs ${FILES})
+execute_process(COMMAND ${VALIDATOR} ${inputs} RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+message("${output}")
+if(NOT result EQUAL 0 OR output MATCHES "error:|Found [1-9][0-9]* errors")
+  message(FATAL_ERROR "${VALIDATOR} found problems in the bundle's description")
+endif()
