@@ -3,7 +3,8 @@
 # Edgeform Mono.so (the same module; the name selects one-channel operation).
 # The folder is ~/.vst unless VST_DIR names another.
 # Beside them it installs Edgeform.clap (stereo and mono in one file) into the user's CLAP
-# folder: the first folder of CLAP_PATH (colon-separated) when that is set and absolute, else ~/.clap.
+# folder: the first folder of CLAP_PATH (colon-separated) when that is set and absolute, else
+# ~/.clap; and the bundle Edgeform.lv2 likewise into the first folder of LV2_PATH, else ~/.lv2.
 # Then copies the factory presets into the default presets folder,
 # $XDG_DATA_HOME/Tamrel/Corvel Plugins/Presets/Native/Corvel Edgeform ($HOME/.local/share when
 # XDG_DATA_HOME is unset or not absolute), keeping their folders; a file already there is
@@ -12,17 +13,21 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 target=${VST_DIR:-$HOME/.vst}
-# Hosts read CLAP_PATH from wherever they run: a first folder that is not absolute names none.
-clap_target=${CLAP_PATH:-}
-clap_target=${clap_target%%:*}
-case "$clap_target" in
-  /*) ;;
-  *) clap_target=$HOME/.clap ;;
-esac
+# Hosts read CLAP_PATH and LV2_PATH from wherever they run: a first folder that is not
+# absolute names none.
+first_folder() {
+  local folder=${1%%:*}
+  case "$folder" in
+    /*) echo "$folder" ;;
+    *) echo "$2" ;;
+  esac
+}
+clap_target=$(first_folder "${CLAP_PATH:-}" "$HOME/.clap")
+lv2_target=$(first_folder "${LV2_PATH:-}" "$HOME/.lv2")
 
 cmake -S "$root" -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build/release --parallel "$(nproc 2>/dev/null || echo 2)" --target Edgeform EdgeformClap \
-  edgeform edgeform_factory_presets
+  EdgeformLv2 EdgeformLv2Ui edgeform_lv2_bundle edgeform edgeform_factory_presets
 
 mkdir -p "$target"
 install -m 0755 build/release/plugin/Edgeform.so "$target/Edgeform.so"
@@ -32,6 +37,11 @@ echo "installed: $target/Edgeform Mono.so"
 mkdir -p "$clap_target"
 install -m 0755 build/release/plugin/Edgeform.clap "$clap_target/Edgeform.clap"
 echo "installed: $clap_target/Edgeform.clap"
+# The LV2 bundle is replaced as a whole: a file left from an older bundle would be read too.
+mkdir -p "$lv2_target"
+rm -rf "$lv2_target/Edgeform.lv2"
+cp -r build/release/plugin/Edgeform.lv2 "$lv2_target/"
+echo "installed: $lv2_target/Edgeform.lv2"
 
 data_home=${XDG_DATA_HOME:-}
 case "$data_home" in

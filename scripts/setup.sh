@@ -26,6 +26,10 @@ packages=(
   util-linux        # flock: the Windows display tests take turns with their wine prefix
   fonts-dejavu-core # the one font family the editor draws with
   dpf-source        # CLAP's C headers for Edgeform.clap (only the headers are used)
+  lv2-dev           # LV2's headers for Edgeform.lv2, and lv2_validate for its description
+  liblilv-dev       # the LV2 test host and benchmark (lilv)
+  lilv-utils        # lv2ls / lv2info, to look at the built bundle
+  sordi             # sord_validate: the bundle's description against LV2's own data
   g++-mingw-w64-i686  # 32-bit Windows cross build (posix thread model compilers; windres for the DLL's images)
   wine              # runs the Windows test suite, and the install script with its cmd
   wine32:i386       # 32-bit wine

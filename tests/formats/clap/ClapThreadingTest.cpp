@@ -51,7 +51,8 @@ TEST(ClapThreading, ProcessingWithEventsWhileTheMainThreadSavesAndReads)
 
     std::vector<uint8_t> saved;
     int round = 0;
-    while (running) {
+    // At least a few rounds, however soon the audio thread is done.
+    while (running || round < 16) {
         double value = 0.0;
         params->get_value(host.plugin, 2, &value);
         char text[64];
