@@ -414,8 +414,9 @@ TEST_F(PresetBar, SavingAsNewOverAFileAsksOnceAndOnlyWhenTheDialogDidNot)
     idle();
     ASSERT_NE(dialog(), nullptr);
     EXPECT_EQ(dialog()->getCaption(), "Overwrite Preset?");
+    // The question names the file as the dialog answered it (with the extension added).
     EXPECT_EQ(dialog()->getText(),
-              "Are you sure you want to overwrite " + kick.string() + "?\n\tThis action cannot be undone.");
+              "Are you sure you want to overwrite " + folder + "/Kick.kpt?\n\tThis action cannot be undone.");
     answerDialog(false);
     EXPECT_EQ(bytesOf(kick), before);
 
