@@ -2,6 +2,7 @@
 // A small LV2 host for the tests, over lilv: a world that sees only the bundles of one
 // folder, a URID map, and instances whose ports are the host's own buffers.
 
+#include <dlfcn.h>
 #include <lilv/lilv.h>
 #include <lv2/atom/atom.h>
 #include <lv2/state/state.h>
@@ -94,6 +95,10 @@ class World {
 public:
     explicit World(const std::filesystem::path& lv2Path) : world(lilv_world_new())
     {
+        // The DSP binary stays mapped once loaded, as hosts keep modules: its static C++
+        // runtime holds buffers for the life of the process, which lilv's unloading of the
+        // binary with the world would turn into leaks. The handle is never closed.
+        dlopen((lv2Path / "Edgeform.lv2" / "EdgeformDsp.so").c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
         LilvNode* path = lilv_new_string(world, lv2Path.c_str());
         lilv_world_set_option(world, LILV_OPTION_LV2_PATH, path);
         lilv_node_free(path);
