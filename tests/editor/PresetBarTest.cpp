@@ -409,13 +409,14 @@ TEST_F(PresetBar, SavingAsNewOverAFileAsksOnceAndOnlyWhenTheDialogDidNot)
     effect->setParameterAutomated(kGain, 0.9f);
 
     // The dialog answered without a question of its own: the bar asks, Cancel keeps the file.
+    // The question names the file as the dialog gave it, with the extension added.
     platform::stubQueueChooserAnswer(platform::ChooserState::kChosen, folder + "/Kick");
     saveChoice(3);
     idle();
     ASSERT_NE(dialog(), nullptr);
     EXPECT_EQ(dialog()->getCaption(), "Overwrite Preset?");
     EXPECT_EQ(dialog()->getText(),
-              "Are you sure you want to overwrite " + kick.string() + "?\n\tThis action cannot be undone.");
+              "Are you sure you want to overwrite " + folder + "/Kick.kpt?\n\tThis action cannot be undone.");
     answerDialog(false);
     EXPECT_EQ(bytesOf(kick), before);
 
