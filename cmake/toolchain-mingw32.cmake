@@ -33,10 +33,12 @@ set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 
 # Test programs run under a 32-bit wine whose prefix lives in the build tree. DISPLAY is
 # removed so that no dialog can ever wait for a user.
+set(EDGEFORM_WINE wine)
+set(EDGEFORM_WINE_ARCH win32)
 set(CMAKE_CROSSCOMPILING_EMULATOR
-  env -u DISPLAY -u WAYLAND_DISPLAY WINEARCH=win32 WINEDEBUG=-all
+  env -u DISPLAY -u WAYLAND_DISPLAY WINEARCH=${EDGEFORM_WINE_ARCH} WINEDEBUG=-all
       WINEPREFIX=${CMAKE_BINARY_DIR}/wine-prefix WINEDLLOVERRIDES=mscoree,mshtml=
-      wine)
+      ${EDGEFORM_WINE})
 # Test lists are read when ctest runs, not at build time: discovery needs wine too, and
 # the build should not start it.
 set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)

@@ -1,6 +1,5 @@
-// Builds without the AVX2 block loop (other processors, 32-bit Windows, whose compiler does
-// not keep the stack aligned for 32-byte registers): the check says no, and the AVX2 entry
-// runs the SSE2 loop, should it ever be called.
+// Builds without the AVX2 block loop (32-bit x86, other processors): the check says no, and
+// the AVX2 entry runs the SSE2 loop, should it ever be called.
 
 #include "dsp/TransientEngineBlocks.h"
 

@@ -19,7 +19,8 @@ EDGEFORM_EXPORT AEffect* VSTPluginMain(audioMasterCallback audioMaster)
 
 // The legacy name "main" cannot be a C++ function of this signature. The build binds
 // it to VSTPluginMain: an assembler name on ELF systems (EdgeformLegacyMainElf.cpp), a
-// second export name on Windows (EdgeformExports.def).
+// second export name on Windows (EdgeformExports.def, EdgeformExportsX64.def). MAIN is
+// exported where hosts ask for it: not by the x64 Windows module.
 
 EDGEFORM_EXPORT AEffect* MAIN(audioMasterCallback audioMaster)
 {

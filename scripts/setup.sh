@@ -31,8 +31,10 @@ packages=(
   lilv-utils        # lv2ls / lv2info, to look at the built bundle
   sordi             # sord_validate: the bundle's description against LV2's own data
   g++-mingw-w64-i686  # 32-bit Windows cross build (posix thread model compilers; windres for the DLL's images)
-  wine              # runs the Windows test suite, and the install script with its cmd
+  g++-mingw-w64-x86-64  # 64-bit Windows cross build (the same, for x64: Edgeform.dll and Edgeform.clap)
+  wine              # runs the Windows test suites, and the install scripts with their cmd
   wine32:i386       # 32-bit wine
+  wine64            # 64-bit wine (its loader is /usr/lib/wine/wine64): the x64 suite
 )
 
 # wine32 is an i386 package: the architecture must be known before it can be installed.

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the plain suite (with the real-host scanner checks),
 # the fuzz targets for a bounded time each (when clang is present), the suite again
-# under AddressSanitizer + UndefinedBehaviorSanitizer, and the threading tests under
-# ThreadSanitizer.
+# under AddressSanitizer + UndefinedBehaviorSanitizer, the threading tests under
+# ThreadSanitizer, and the 32-bit and x64 Windows builds' suites under wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -35,7 +35,7 @@ echo "== ThreadSanitizer (threading tests)"
 TSAN_OPTIONS=halt_on_error=1 \
   run_suite build/tsan "-L threading" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DEDGEFORM_TSAN=ON -DEDGEFORM_BUILD_BENCHMARKS=OFF
 
-echo "== 32-bit Windows build under wine"
-bash "$root/scripts/test-win32.sh"
+echo "== Windows builds under wine: 32-bit and x64, side by side"
+bash "$root/scripts/test-windows.sh"
 
 echo "== all tests passed"

@@ -1,11 +1,12 @@
-// clap.gui and clap.timer-support: the effect's editor embedded in the host's X11 window,
-// given its turn by a host timer. Every member is filled in: some hosts drop the whole
-// extension over one missing function.
+// clap.gui and clap.timer-support: the effect's editor embedded in the host's window (X11
+// on Linux, an HWND on Windows: ClapWindowSystem.h), given its turn by a host timer. Every
+// member is filled in: some hosts drop the whole extension over one missing function.
 
 #include <cmath>
 #include <cstring>
 
 #include "formats/clap/ClapPlugin.h"
+#include "formats/clap/ClapWindowSystem.h"
 
 namespace formats::clap {
 namespace {
@@ -16,9 +17,9 @@ ClapPlugin* mainThreadPlugin(const clap_plugin_t* record)
     return self != nullptr && self->onMainThread() ? self : nullptr;
 }
 
-bool isX11(const char* api)
+bool isSystemApi(const char* api)
 {
-    return api != nullptr && std::strcmp(api, CLAP_WINDOW_API_X11) == 0;
+    return api != nullptr && std::strcmp(api, kWindowApi) == 0;
 }
 
 // Answered from what the plug-in can do alone: a scanner that offers no host extensions
@@ -26,7 +27,7 @@ bool isX11(const char* api)
 bool isApiSupported(const clap_plugin_t* record, const char* api, bool floating)
 {
     ClapPlugin* self = mainThreadPlugin(record);
-    return self != nullptr && self->adapter()->hasEditor() && isX11(api) && !floating;
+    return self != nullptr && self->adapter()->hasEditor() && isSystemApi(api) && !floating;
 }
 
 bool preferredApi(const clap_plugin_t* record, const char** api, bool* floating)
@@ -34,7 +35,7 @@ bool preferredApi(const clap_plugin_t* record, const char** api, bool* floating)
     ClapPlugin* self = mainThreadPlugin(record);
     if (self == nullptr || !self->adapter()->hasEditor() || api == nullptr || floating == nullptr)
         return false;
-    *api = CLAP_WINDOW_API_X11;
+    *api = kWindowApi;
     *floating = false;
     return true;
 }
@@ -111,10 +112,10 @@ bool setSize(const clap_plugin_t* record, uint32_t width, uint32_t height)
 bool setParent(const clap_plugin_t* record, const clap_window_t* window)
 {
     ClapPlugin* self = mainThreadPlugin(record);
-    if (self == nullptr || !self->guiCreated || window == nullptr || !isX11(window->api) || window->x11 == 0 ||
-        self->adapter()->editorIsOpen())
+    if (self == nullptr || !self->guiCreated || window == nullptr || !isSystemApi(window->api) ||
+        nativeWindowHandle(*window) == 0 || self->adapter()->editorIsOpen())
         return false;
-    if (!self->adapter()->openEditor(static_cast<uintptr_t>(window->x11)))
+    if (!self->adapter()->openEditor(nativeWindowHandle(*window)))
         return false;
     // Hosts look their timer extension up again for each timer; so does this.
     const clap_host_t* host = self->clapHost();

@@ -234,6 +234,23 @@ TEST(TransientEngine, DeadBandOfSixDecibelsRemovesSmallerDifferences)
     }
 }
 
+// The AVX2 loop is chosen by the processor at run time in every build that has it (all
+// 64-bit x86 builds, Windows included): a new engine takes it exactly when the processor
+// and the system run AVX2, and falls back to SSE2 otherwise.
+TEST(TransientEngine, TakesTheAvx2PathExactlyWhereTheProcessorRunsIt)
+{
+    constexpr bool kBuildHasAvx2 = EDGEFORM_EXPECT_AVX2_PATH;
+    // __builtin_cpu_supports also asks the system whether it saves the AVX registers.
+    __builtin_cpu_init();
+    const bool processorRunsAvx2 = __builtin_cpu_supports("avx2") != 0;
+    EXPECT_EQ(TransientEngine::isVectorPathAvailable(TransientEngine::VectorPath::Avx2),
+              kBuildHasAvx2 && processorRunsAvx2);
+    EXPECT_TRUE(TransientEngine::isVectorPathAvailable(TransientEngine::VectorPath::Sse2));
+    const TransientEngine engine;
+    EXPECT_EQ(engine.getVectorPath(), kBuildHasAvx2 && processorRunsAvx2 ? TransientEngine::VectorPath::Avx2
+                                                                         : TransientEngine::VectorPath::Sse2);
+}
+
 TEST(TransientEngine, DitherOfSilenceStaysWithinOneLeastSignificantBitOf24)
 {
     TransientEngine engine;

@@ -409,6 +409,7 @@ TEST_F(PresetBar, SavingAsNewOverAFileAsksOnceAndOnlyWhenTheDialogDidNot)
     effect->setParameterAutomated(kGain, 0.9f);
 
     // The dialog answered without a question of its own: the bar asks, Cancel keeps the file.
+    // The question names the file as the dialog gave it, with the extension added.
     platform::stubQueueChooserAnswer(platform::ChooserState::kChosen, folder + "/Kick");
     saveChoice(3);
     idle();

@@ -1,7 +1,7 @@
 #pragma once
 // One fixed run of the effect whose results must not depend on the system or the
 // compiler: the audio it makes of a fixed input, and the state bytes it saves. The
-// Linux and the Windows build each write these once (edgeform_cross_build_writer); the
+// Linux and the Windows builds each write these once (edgeform_cross_build_writer); the
 // files kept in tests/fixtures/cross-build are compared against every build.
 
 #include <cstdint>
@@ -46,8 +46,8 @@ std::vector<float> referenceInput(int32_t channel);
 Bytes programChunk(CEdgeformEffect& effect);
 Bytes bankChunk(CEdgeformEffect& effect);
 
-/// File names inside the folder of one build's results ("linux", "win32"). The preset
-/// file's name is the same for every build, since it becomes the program name.
+/// File names inside the folder of one build's results ("linux", "win32", "win64"). The
+/// preset file's name is the same for every build, since it becomes the program name.
 constexpr const char* kBlockFile = "block.f32";
 constexpr const char* kProgramFile = "program.chunk";
 constexpr const char* kBankFile = "bank.chunk";

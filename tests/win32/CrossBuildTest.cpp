@@ -1,6 +1,7 @@
-// The Linux and the Windows build agree: the same audio from the same input (within
-// 1e-6, the maths libraries may round differently), and state bytes that either build
-// writes load in the other and are written back identically.
+// The Linux and the Windows builds (32-bit and x64) agree: the same audio from the same
+// input (within 1e-6 of the Linux build's, and each build's own results byte for byte),
+// and state bytes that any build writes load in the others and are written back
+// identically.
 
 #include <gtest/gtest.h>
 
@@ -91,6 +92,15 @@ TEST_P(CrossBuildState, ThisBuildWritesTheSameBytes)
     EXPECT_EQ(cross_build::readBytes(preset), cross_build::readBytes(results / cross_build::kPresetFile));
 }
 
+// The results of every build were written by it (edgeform_cross_build_writer): this build
+// renders the same bytes as each, whatever its vector path.
+TEST_P(CrossBuildState, ThisBuildRendersTheSameSamples)
+{
+    const Bytes expected = cross_build::readBytes(results / cross_build::kBlockFile);
+    ASSERT_EQ(expected.size(), 2u * cross_build::kFrames * sizeof(float));
+    EXPECT_EQ(cross_build::samplesToBytes(cross_build::renderReferenceBlock()), expected);
+}
+
 TEST_P(CrossBuildState, APresetSavedThroughThePresetBarHasTheSameBytes)
 {
     cross_build::applyReferenceState(writer);
@@ -142,6 +152,6 @@ TEST_P(CrossBuildState, ProgramChunkAndPresetFileLoadAndAreWrittenBackIdenticall
     EXPECT_TRUE(platform::stubShownMessages().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(WrittenBy, CrossBuildState, ::testing::Values("linux", "win32"));
+INSTANTIATE_TEST_SUITE_P(WrittenBy, CrossBuildState, ::testing::Values("linux", "win32", "win64"));
 
 } // namespace

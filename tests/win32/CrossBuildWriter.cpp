@@ -3,7 +3,7 @@
 // block.f32 (the processed reference block), program.chunk and bank.chunk (the state
 // as handed to a host), Cross.kpt (the current program saved as a preset file) and the
 // same program saved through the editor's preset bar.
-// The results of the Linux and the Windows build are kept in tests/fixtures/cross-build.
+// The results of the Linux and the Windows builds are kept in tests/fixtures/cross-build.
 
 #include <cstdio>
 #include <filesystem>

@@ -60,6 +60,9 @@ public:
         return names;
     }
 
+    /// The processor the image is built for (IMAGE_FILE_MACHINE_I386, _AMD64).
+    WORD machine() const { return ntHeaders().FileHeader.Machine; }
+
     /// The DLLs this one imports from, as named in its import table.
     std::vector<std::string> importedLibraries() const
     {
@@ -82,6 +85,21 @@ private:
 
     HMODULE handle = nullptr;
 };
+
+/// The Windows DLLs a plug-in module may import from, in capitals: the kernel, the C
+/// runtime, the window and its drawing, the registry, the shell's folders and dialogs, and
+/// COM for the image decoder. The C and C++ runtimes and the threads library are linked
+/// in, so no MinGW DLL (libstdc++-6, libgcc_s, libwinpthread-1) appears among them.
+inline const std::vector<std::string>& systemLibraries()
+{
+    static const std::vector<std::string> names = {"KERNEL32.DLL", "USER32.DLL",   "MSVCRT.DLL",
+                                                   "GDI32.DLL",    "MSIMG32.DLL",  "ADVAPI32.DLL",
+                                                   "SHELL32.DLL",  "COMDLG32.DLL", "OLE32.DLL"};
+    return names;
+}
+
+/// The processor of this program's own build: a module must be built for it to load.
+constexpr WORD kThisMachine = sizeof(void*) == 8 ? IMAGE_FILE_MACHINE_AMD64 : IMAGE_FILE_MACHINE_I386;
 
 /// A scratch folder under the user's temporary folder holding copies of a built DLL
 /// under chosen names; removed on destruction (after the copies are unloaded).

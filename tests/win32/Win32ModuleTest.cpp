@@ -30,6 +30,16 @@ std::string upper(std::string text)
     return text;
 }
 
+/// The entry points a host of this bitness asks for, sorted: "main" is a second name of
+/// VSTPluginMain, and MAIN is there for the 32-bit hosts of the first generation only.
+const std::vector<std::string>& entryPoints()
+{
+    static const std::vector<std::string> names = sizeof(void*) == 8
+                                                      ? std::vector<std::string>{"VSTPluginMain", "main"}
+                                                      : std::vector<std::string>{"MAIN", "VSTPluginMain", "main"};
+    return names;
+}
+
 class Win32ModuleTest : public ::testing::Test {
 protected:
     std::unique_ptr<LoadedLibrary> load(const std::string& relative)
@@ -53,26 +63,21 @@ protected:
     ScriptedHost host;
 };
 
-TEST_F(Win32ModuleTest, ExportsExactlyTheThreeEntryPointsAndNeedsOnlySystemLibraries)
+TEST_F(Win32ModuleTest, ExportsExactlyItsEntryPointsAndNeedsOnlySystemLibraries)
 {
     auto module = load("Edgeform.dll");
+    EXPECT_EQ(module->machine(), testing_host::kThisMachine);
     std::vector<std::string> exports = module->exportedNames();
     std::sort(exports.begin(), exports.end());
-    EXPECT_EQ(exports, (std::vector<std::string>{"MAIN", "VSTPluginMain", "main"}));
+    EXPECT_EQ(exports, entryPoints());
     EXPECT_EQ(module->symbol("main"), module->symbol("VSTPluginMain")) << "main is a second name of VSTPluginMain";
-    for (const char* name : {"VSTPluginMain", "main", "MAIN"}) {
-        AEffect* effect = module->create(&ScriptedHost::callback, name);
+    for (const std::string& name : entryPoints()) {
+        AEffect* effect = module->create(&ScriptedHost::callback, name.c_str());
         ASSERT_NE(effect, nullptr) << name;
         EXPECT_EQ(effect->magic, kEffectMagic) << name;
         finish(effect);
     }
-    // The C and C++ runtimes and the threads library are linked in: no MinGW DLL
-    // (libstdc++-6, libgcc_s, libwinpthread-1) has to be installed beside the plug-in.
-    // The rest is Windows itself: the window and its drawing, the registry, the shell's
-    // folders and dialogs, and COM for the image decoder.
-    const std::vector<std::string> system = {"KERNEL32.DLL", "USER32.DLL", "MSVCRT.DLL", "GDI32.DLL",
-                                             "MSIMG32.DLL", "ADVAPI32.DLL", "SHELL32.DLL", "COMDLG32.DLL",
-                                             "OLE32.DLL"};
+    const std::vector<std::string>& system = testing_host::systemLibraries();
     for (const std::string& library : module->importedLibraries()) {
         EXPECT_NE(std::find(system.begin(), system.end(), upper(library)), system.end()) << library;
     }
@@ -82,8 +87,8 @@ TEST_F(Win32ModuleTest, HostOlderThanVersionTwoGetsNoEffect)
 {
     auto module = load("Edgeform.dll");
     host.version = 0;
-    for (const char* name : {"VSTPluginMain", "main", "MAIN"})
-        EXPECT_EQ(module->create(&ScriptedHost::callback, name), nullptr) << name;
+    for (const std::string& name : entryPoints())
+        EXPECT_EQ(module->create(&ScriptedHost::callback, name.c_str()), nullptr) << name;
 }
 
 TEST_F(Win32ModuleTest, AnswersIdentityRequests)
@@ -237,6 +242,60 @@ TEST_F(Win32ModuleTest, LinuxBankThroughTheDllGivesTheLinuxAudio)
         }
     }
     EXPECT_LE(worst, 1e-6) << "at frame " << worstFrame;
+}
+
+/// True when [address, address + size) is committed memory this process may read.
+bool readable(uintptr_t address, size_t size)
+{
+    MEMORY_BASIC_INFORMATION region{};
+    if (VirtualQuery(reinterpret_cast<const void*>(address), &region, sizeof region) != sizeof region)
+        return false;
+    const DWORD readableProtection = PAGE_READONLY | PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READ |
+                                     PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
+    const uintptr_t end = reinterpret_cast<uintptr_t>(region.BaseAddress) + region.RegionSize;
+    return region.State == MEM_COMMIT && (region.Protect & readableProtection) != 0 && address + size <= end;
+}
+
+// The pointer-sized fields of the interface (intptr_t values and results, pointers the
+// module writes through the host's pointers) are whole on every bitness: the host's slots
+// start with a pattern in every byte, so a pointer written in part keeps some of it and
+// points nowhere, and values beyond 32 bits are refused, never cut to their low half.
+TEST_F(Win32ModuleTest, PointerSizedResultsAndValuesAreWhole)
+{
+    auto module = load("Edgeform.dll");
+    AEffect* effect = start(*module);
+    ASSERT_NE(effect, nullptr);
+    const auto pattern = static_cast<uintptr_t>(0xA5A5A5A5A5A5A5A5ull);
+
+    uintptr_t rectSlot = pattern;
+    ASSERT_EQ(dispatch(effect, effEditGetRect, 0, 0, &rectSlot), 1);
+    ASSERT_TRUE(readable(rectSlot, sizeof(ERect))) << std::hex << rectSlot;
+    const auto* rect = reinterpret_cast<const ERect*>(rectSlot);
+    EXPECT_EQ(rect->right - rect->left, 410);
+    EXPECT_EQ(rect->bottom - rect->top, 337);
+
+    const cross_build::Bytes bank = cross_build::readBytes(kResults / "linux" / cross_build::kBankFile);
+    ASSERT_FALSE(bank.empty());
+    cross_build::Bytes given = bank;
+    ASSERT_EQ(dispatch(effect, effSetChunk, 0, static_cast<intptr_t>(given.size()), given.data()), 1);
+    uintptr_t chunkSlot = pattern;
+    const intptr_t size = dispatch(effect, effGetChunk, 0, 0, &chunkSlot);
+    ASSERT_EQ(size, static_cast<intptr_t>(bank.size()));
+    ASSERT_TRUE(readable(chunkSlot, bank.size())) << std::hex << chunkSlot;
+    const auto* chunk = reinterpret_cast<const uint8_t*>(chunkSlot);
+    EXPECT_EQ(cross_build::Bytes(chunk, chunk + size), bank);
+
+    if (sizeof(intptr_t) == 8) {
+        // The low halves alone would name a valid chunk size and program.
+        const auto beyond32Bits = [](uint32_t low) { return static_cast<intptr_t>(uint64_t{1} << 32 | low); };
+        const intptr_t program = dispatch(effect, effGetProgram);
+        const int32_t other = program == 2 ? 5 : 2;
+        dispatch(effect, effSetProgram, 0, beyond32Bits(static_cast<uint32_t>(other)));
+        EXPECT_EQ(dispatch(effect, effGetProgram), program);
+        cross_build::Bytes again = bank;
+        EXPECT_EQ(dispatch(effect, effSetChunk, 0, beyond32Bits(static_cast<uint32_t>(again.size())), again.data()), 0);
+    }
+    finish(effect);
 }
 
 } // namespace

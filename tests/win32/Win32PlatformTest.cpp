@@ -1,5 +1,5 @@
 // The Windows platform backend: the module path and handle its DllMain records, message
-// boxes where no box can be shown, and file replacement.
+// boxes where no box can be shown, file replacement, and loading plug-in modules.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +14,7 @@
 #include "platform/FileSystem.h"
 #include "platform/MessageBox.h"
 #include "platform/ModulePath.h"
+#include "platform/PluginModule.h"
 #include "platform/win32/Win32Module.h"
 #include "support/ScratchFolder.h"
 
@@ -154,6 +155,42 @@ TEST(Win32FileSystem, ReplaceFileReplacesAnExistingTargetAndRefusesWhatItCannotD
         EXPECT_FALSE(platform::replaceFile(from.string().c_str(), empty));
     }
     EXPECT_TRUE(fs::exists(from));
+}
+
+// A module is loaded for as long as the object holds it, its exports are found by name,
+// and what cannot be loaded or found is refused with the system's reason.
+TEST(Win32PluginModule, LoadsFindsAndUnloadsAndRefusesWithAReason)
+{
+    LibraryCopies copies;
+    const fs::path file = copies.copy(EDGEFORM_TEST_MODULE, "Edgeform.dll");
+    {
+        platform::PluginModule module;
+        ASSERT_TRUE(module.open(file.string())) << module.errorText();
+        EXPECT_TRUE(module.isOpen());
+        EXPECT_TRUE(module.errorText().empty());
+        const auto path = reinterpret_cast<PathQuery>(module.findSymbol("testModulePath"));
+        ASSERT_NE(path, nullptr) << module.errorText();
+        char buffer[MAX_PATH] = {};
+        path(buffer, sizeof buffer);
+        EXPECT_TRUE(fs::equivalent(buffer, file)) << buffer;
+        EXPECT_EQ(module.findSymbol("VSTPluginMain"), nullptr);
+        EXPECT_FALSE(module.errorText().empty());
+        EXPECT_NE(GetModuleHandleA(file.string().c_str()), nullptr);
+        module.close();
+        EXPECT_FALSE(module.isOpen());
+        EXPECT_EQ(GetModuleHandleA(file.string().c_str()), nullptr) << "closing did not unload the module";
+        EXPECT_EQ(module.findSymbol("testModulePath"), nullptr);
+    }
+
+    testing_host::ScratchFolder scratch("edgeform-modules-");
+    const fs::path text = scratch.path / "Not A Module.dll";
+    writeText(text, "MZ but nothing after it");
+    for (const fs::path& refused : {scratch.path / "Missing.dll", text}) {
+        platform::PluginModule module;
+        EXPECT_FALSE(module.open(refused.string())) << refused;
+        EXPECT_FALSE(module.isOpen()) << refused;
+        EXPECT_FALSE(module.errorText().empty()) << refused;
+    }
 }
 
 } // namespace

@@ -1,22 +1,31 @@
 #!/usr/bin/env bash
-# The Windows package's install script under wine: the module under both names, every
-# factory preset in its folder, and a preset the user changed kept on a second run.
-#   install-test.sh PACKAGE_FOLDER SCRATCH_FOLDER   (wine settings from the environment)
+# The Windows package's install script under wine: the VST2 module under both names, the
+# CLAP module where the package has one, every factory preset in its folder, and a preset
+# the user changed kept on a second run, all in the folders the environment names.
+#   install-test.sh PACKAGE_FOLDER SCRATCH_FOLDER
+# (wine settings from the environment; EDGEFORM_WINE is the wine loader whose command
+# interpreter runs the script, wine by default)
 set -euo pipefail
 package=$1
 scratch=$2
+wine=${EDGEFORM_WINE:-wine}
 rm -rf "$scratch"
 mkdir -p "$scratch"
-export VST_DIR EDGEFORM_PRESETS_DIR
+export VST_DIR CLAP_DIR EDGEFORM_PRESETS_DIR
 VST_DIR=$(winepath -w "$scratch/vst")
+CLAP_DIR=$(winepath -w "$scratch/clap")
 EDGEFORM_PRESETS_DIR=$(winepath -w "$scratch/presets")
 script=$(winepath -w "$package/install.cmd")
 
 fail() { echo "install-test: $*" >&2; exit 1; }
 
-wine cmd /c "$script" </dev/null >"$scratch/first.txt" 2>&1 || { cat "$scratch/first.txt"; fail "first run failed"; }
+"$wine" cmd /c "$script" </dev/null >"$scratch/first.txt" 2>&1 ||
+  { cat "$scratch/first.txt"; fail "first run failed"; }
 cmp -s "$package/Edgeform.dll" "$scratch/vst/Edgeform.dll" || fail "Edgeform.dll not installed"
 cmp -s "$package/Edgeform.dll" "$scratch/vst/Edgeform Mono.dll" || fail "Edgeform Mono.dll not installed"
+if [ -f "$package/Edgeform.clap" ]; then
+  cmp -s "$package/Edgeform.clap" "$scratch/clap/Edgeform.clap" || fail "Edgeform.clap not installed"
+fi
 count=0
 while IFS= read -r -d '' preset; do
   relative=${preset#"$package/Presets/"}
@@ -31,7 +40,8 @@ edited=$(find "$scratch/presets" -name '*.kpt' | sort | head -n 1)
 deleted=$(find "$scratch/presets" -name '*.kpt' | sort | tail -n 1)
 printf 'edited by the user' >"$edited"
 rm "$deleted"
-wine cmd /c "$script" </dev/null >"$scratch/second.txt" 2>&1 || { cat "$scratch/second.txt"; fail "second run failed"; }
+"$wine" cmd /c "$script" </dev/null >"$scratch/second.txt" 2>&1 ||
+  { cat "$scratch/second.txt"; fail "second run failed"; }
 [ "$(cat "$edited")" = "edited by the user" ] || fail "an edited preset was overwritten"
 [ -f "$deleted" ] || fail "a deleted preset was not installed again"
 tr -d '\r' <"$scratch/second.txt" | grep -q "installed: 1 factory presets .*($((count - 1)) already there, kept)" ||

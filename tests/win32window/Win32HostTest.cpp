@@ -29,63 +29,13 @@ using edgeform::kIn;
 using testing_host::EditCall;
 using testing_host::ScriptedHost;
 
+using window_test::bitmapResource;
+using window_test::Bitmap;
 using window_test::dispatchPending;
 using window_test::hostFrame;
+using window_test::mouseInput;
 using window_test::pumpUntil;
-
-
-// A 32-bit top-down copy of a bitmap resource of the module, as 0xRRGGBB.
-struct Bitmap {
-    int32_t width = 0;
-    int32_t height = 0;
-    std::vector<uint32_t> pixels;
-
-    uint32_t at(int32_t x, int32_t y) const { return pixels[static_cast<size_t>(y) * width + x] & 0xffffffu; }
-};
-
-Bitmap bitmapResource(HMODULE module, int32_t id)
-{
-    Bitmap bitmap;
-    const auto handle =
-        static_cast<HBITMAP>(LoadImageW(module, MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
-    if (handle == nullptr) {
-        return bitmap;
-    }
-    BITMAP info{};
-    GetObjectW(handle, sizeof info, &info);
-    bitmap.width = info.bmWidth;
-    bitmap.height = info.bmHeight;
-    bitmap.pixels.resize(static_cast<size_t>(bitmap.width) * bitmap.height);
-    BITMAPINFO format{};
-    format.bmiHeader.biSize = sizeof format.bmiHeader;
-    format.bmiHeader.biWidth = bitmap.width;
-    format.bmiHeader.biHeight = -bitmap.height;
-    format.bmiHeader.biPlanes = 1;
-    format.bmiHeader.biBitCount = 32;
-    format.bmiHeader.biCompression = BI_RGB;
-    HDC dc = CreateCompatibleDC(nullptr);
-    GetDIBits(dc, handle, 0, static_cast<UINT>(bitmap.height), bitmap.pixels.data(), &format, DIB_RGB_COLORS);
-    DeleteDC(dc);
-    DeleteObject(handle);
-    return bitmap;
-}
-
-uint32_t shownPixel(HWND window, int32_t x, int32_t y)
-{
-    HDC dc = GetDC(window);
-    const COLORREF colour = GetPixel(dc, x, y);
-    ReleaseDC(window, dc);
-    return static_cast<uint32_t>(GetRValue(colour)) << 16 | static_cast<uint32_t>(GetGValue(colour)) << 8 |
-           GetBValue(colour);
-}
-
-void mouseInput(DWORD flags)
-{
-    INPUT input{};
-    input.type = INPUT_MOUSE;
-    input.mi.dwFlags = flags;
-    SendInput(1, &input, sizeof input);
-}
+using window_test::shownPixel;
 
 class Win32Host : public ::testing::Test {
 protected:

@@ -36,7 +36,9 @@ constexpr int32_t kHeight = 200;
 
 using window_test::dispatchPending;
 using window_test::hostFrame;
+using window_test::mouseInput;
 using window_test::pumpUntil;
+using window_test::shownPixel;
 
 // Dispatches messages for a while: for checking that something does not arrive.
 void settle(DWORD ms = 200)
@@ -122,15 +124,6 @@ void pointerTo(HWND window, int32_t x, int32_t y)
     SetCursorPos(point.x, point.y);
 }
 
-void mouseInput(DWORD flags, int32_t wheel = 0)
-{
-    INPUT input{};
-    input.type = INPUT_MOUSE;
-    input.mi.dwFlags = flags;
-    input.mi.mouseData = static_cast<DWORD>(wheel);
-    SendInput(1, &input, sizeof input);
-}
-
 void click(HWND window, int32_t x, int32_t y)
 {
     pointerTo(window, x, y);
@@ -184,16 +177,6 @@ uint32_t gradient(int32_t x, int32_t y)
 {
     return (static_cast<uint32_t>(x * 7 + y) & 0xffu) << 24 | (static_cast<uint32_t>(x) & 0xffu) << 16 |
            (static_cast<uint32_t>(y) & 0xffu) << 8 | (static_cast<uint32_t>(x + 3 * y) & 0xffu);
-}
-
-// The colour shown at x, y of a window, as 0xRRGGBB.
-uint32_t shownPixel(HWND window, int32_t x, int32_t y)
-{
-    HDC dc = GetDC(window);
-    const COLORREF colour = GetPixel(dc, x, y);
-    ReleaseDC(window, dc);
-    return static_cast<uint32_t>(GetRValue(colour)) << 16 | static_cast<uint32_t>(GetGValue(colour)) << 8 |
-           GetBValue(colour);
 }
 
 std::wstring classNameOf(HWND window)

@@ -1,24 +1,26 @@
 #!/usr/bin/env bash
-# Runs one Windows test program under a 32-bit wine that shows its windows on an X server
-# of its own (Xvfb on a free display number it picks itself), with a wine prefix and a
-# wine server apart from the rest of the suite, which runs without a display.
+# Runs one Windows test program under wine (32-bit or 64-bit) that shows its windows on an
+# X server of its own (Xvfb on a free display number it picks itself), with a wine prefix
+# and a wine server apart from the rest of the suite, which runs without a display.
 #
-#   run-with-display.sh <wine prefix folder> <program.exe> [arguments...]
+#   run-with-display.sh <win32|win64> <wine loader> <wine prefix folder> <program.exe> [arguments...]
 #
 # Answers the program's exit status. Programs sharing one prefix run one at a time: they
 # would share its wine server, and each run stops that server at its end.
 set -uo pipefail
 
-if [ $# -lt 2 ]; then
-  echo "usage: $0 <wine prefix folder> <program.exe> [arguments...]" >&2
+if [ $# -lt 4 ] || { [ "$1" != win32 ] && [ "$1" != win64 ]; }; then
+  echo "usage: $0 <win32|win64> <wine loader> <wine prefix folder> <program.exe> [arguments...]" >&2
   exit 2
 fi
-prefix=$1
-shift
+arch=$1
+wine=$2
+prefix=$3
+shift 3
 
-for tool in Xvfb wine wineserver flock; do
+for tool in Xvfb "$wine" wineserver flock; do
   if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "$tool is not installed: the window tests need it (Debian packages xvfb, wine, util-linux)" >&2
+    echo "$tool is not installed: the window tests need it (Debian packages xvfb, wine, wine32 or wine64, util-linux)" >&2
     exit 1
   fi
 done
@@ -67,19 +69,19 @@ if ! [[ "$display" =~ ^[0-9]+$ ]]; then
   exit 1
 fi
 
-export WINEPREFIX="$prefix" WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" DISPLAY=":$display"
+export WINEPREFIX="$prefix" WINEARCH="$arch" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" DISPLAY=":$display"
 unset WAYLAND_DISPLAY
 # One server for the run, and the prefix's background programs started now with their
 # output discarded: started by the test program, they would keep its output open. The
 # first run creates the prefix.
 mkdir -p "$prefix"
 wineserver -p {lock}>&-
-if ! wine wineboot -u {lock}>&- </dev/null >"$scratch/wineboot.log" 2>&1; then
+if ! "$wine" wineboot -u {lock}>&- </dev/null >"$scratch/wineboot.log" 2>&1; then
   echo "wineboot failed:" >&2
   cat "$scratch/wineboot.log" >&2
   exit 1
 fi
 
-wine "$@" {lock}>&- </dev/null
+"$wine" "$@" {lock}>&- </dev/null
 status=$?
 exit "$status"

@@ -1,5 +1,6 @@
-// Edgeform.clap as a CLAP host loads it, side by side with Edgeform.so driven through its
-// AEffect record: the same texts, the same state bytes and the same samples.
+// Edgeform.clap as a CLAP host loads it, side by side with the VST2 module (Edgeform.so,
+// Edgeform.dll) driven through its AEffect record: the same texts, the same state bytes and
+// the same samples. Both are loaded with the system's own loader, as its hosts load them.
 
 #include <gtest/gtest.h>
 
@@ -8,13 +9,14 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "ClapTestHost.h"
 #include "formats/common/StateEnvelope.h"
-#include "integration/LoadedModule.h"
+#include "platform/PluginModule.h"
 #include "support/HostRequests.h"
 #include "support/ScriptedHost.h"
 
@@ -27,7 +29,6 @@ using clap_test::InputEvents;
 using clap_test::MemoryStream;
 using clap_test::OutputEvents;
 using testing_host::dispatch;
-using testing_host::LoadedModule;
 using testing_host::ScriptedHost;
 using Bytes = std::vector<uint8_t>;
 
@@ -43,12 +44,31 @@ const ClapModule& clapModule()
     return module;
 }
 
-/// The VST2 module under the two names that choose its channels.
-const LoadedModule& vstModule(int32_t channels)
+/// One VST2 module file, loaded for good, as hosts keep modules: its static C++ runtime
+/// lives for the process.
+class Vst2Module {
+public:
+    explicit Vst2Module(const char* file)
+    {
+        platform::PluginModule library;
+        if (!library.open(file))
+            throw std::runtime_error(std::string("the VST2 module did not load: ") + library.errorText());
+        main = reinterpret_cast<EntryPoint>(library.findSymbol("VSTPluginMain"));
+        library.keepLoaded();
+    }
+
+    AEffect* create(audioMasterCallback host) const { return main != nullptr ? main(host) : nullptr; }
+
+private:
+    using EntryPoint = AEffect* (*)(audioMasterCallback);
+    EntryPoint main = nullptr;
+};
+
+/// The VST2 module under the two names that choose its channels (copies the build makes).
+const Vst2Module& vstModule(int32_t channels)
 {
-    static testing_host::ModuleCopies copies;
-    static LoadedModule stereo(copies.copy(EDGEFORM_MODULE_PATH, "Edgeform.so"));
-    static LoadedModule mono(copies.copy(EDGEFORM_MODULE_PATH, "Edgeform Mono.so"));
+    static const Vst2Module stereo(EDGEFORM_VST2_STEREO_PATH);
+    static const Vst2Module mono(EDGEFORM_VST2_MONO_PATH);
     return channels == 1 ? mono : stereo;
 }
 
@@ -477,9 +497,20 @@ TEST_P(ClapModuleTest, AScannerWithoutHostExtensionsStillSeesEverything)
     EXPECT_EQ(host.paramsExt()->count(host.plugin), static_cast<uint32_t>(kParameterCount));
     const clap_plugin_gui_t* gui = host.guiExt();
     ASSERT_NE(gui, nullptr);
-    EXPECT_TRUE(gui->is_api_supported(host.plugin, CLAP_WINDOW_API_X11, false));
+    // The editor embeds in this system's windows only, never floating.
+    for (const char* api :
+         {CLAP_WINDOW_API_X11, CLAP_WINDOW_API_WIN32, CLAP_WINDOW_API_COCOA, CLAP_WINDOW_API_WAYLAND}) {
+        const bool system = std::strcmp(api, EDGEFORM_CLAP_WINDOW_API) == 0;
+        EXPECT_EQ(gui->is_api_supported(host.plugin, api, false), system) << api;
+        EXPECT_FALSE(gui->is_api_supported(host.plugin, api, true)) << api;
+    }
+    const char* preferred = nullptr;
+    bool floating = true;
+    ASSERT_TRUE(gui->get_preferred_api(host.plugin, &preferred, &floating));
+    EXPECT_STREQ(preferred, EDGEFORM_CLAP_WINDOW_API);
+    EXPECT_FALSE(floating);
     // Without a timer the editor could never draw, so it is not made.
-    EXPECT_FALSE(gui->create(host.plugin, CLAP_WINDOW_API_X11, false));
+    EXPECT_FALSE(gui->create(host.plugin, EDGEFORM_CLAP_WINDOW_API, false));
     ASSERT_TRUE(host.start(48000.0, 128));
     Channels audio(channels(), 128);
     EXPECT_EQ(host.process(audio.pointers, audio.pointers, 128), CLAP_PROCESS_CONTINUE);

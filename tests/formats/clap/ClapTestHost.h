@@ -1,7 +1,8 @@
 #pragma once
-// A small CLAP host for the tests: loads a built .clap file through clap_entry, offers the
-// host extensions a real host does (each can be withheld), records what the plug-in asks
-// of it, and builds the event lists of a process call.
+// A small CLAP host for the tests: loads a built .clap file through clap_entry (with the
+// platform layer's module loader: the system's own, as this system's hosts load plug-ins),
+// offers the host extensions a real host does (each can be withheld), records what the
+// plug-in asks of it, and builds the event lists of a process call.
 
 #include <clap/entry.h>
 #include <clap/events.h>
@@ -13,7 +14,6 @@
 #include <clap/ext/thread-check.h>
 #include <clap/ext/timer-support.h>
 #include <clap/plugin-factory.h>
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -25,6 +25,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/PluginModule.h"
+
 namespace clap_test {
 
 /// One loaded .clap file; its entry is initialised while loaded.
@@ -32,12 +34,10 @@ class ClapModule {
 public:
     explicit ClapModule(const std::filesystem::path& file)
     {
-        // Kept mapped after dlclose: the module's static C++ runtime lives for the process.
-        handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
-        if (handle == nullptr)
-            throw std::runtime_error(std::string("dlopen failed: ") + dlerror());
-        entry = static_cast<const clap_plugin_entry_t*>(dlsym(handle, "clap_entry"));
-        if (entry == nullptr || !entry->init(file.c_str()))
+        if (!library.open(file.string()))
+            throw std::runtime_error("the module did not load: " + library.errorText());
+        entry = static_cast<const clap_plugin_entry_t*>(library.findSymbol("clap_entry"));
+        if (entry == nullptr || !entry->init(file.string().c_str()))
             throw std::runtime_error("no usable clap_entry");
         factory = static_cast<const clap_plugin_factory_t*>(entry->get_factory(CLAP_PLUGIN_FACTORY_ID));
     }
@@ -45,12 +45,14 @@ public:
     {
         if (entry != nullptr)
             entry->deinit();
-        dlclose(handle);
+        // Kept loaded, as hosts keep modules: the module's static C++ runtime lives for
+        // the process.
+        library.keepLoaded();
     }
     ClapModule(const ClapModule&) = delete;
     ClapModule& operator=(const ClapModule&) = delete;
 
-    void* handle = nullptr;
+    platform::PluginModule library;
     const clap_plugin_entry_t* entry = nullptr;
     const clap_plugin_factory_t* factory = nullptr;
 };
@@ -326,6 +328,7 @@ struct MemoryStream {
                 return -1;
             const size_t left = me->bytes.size() - me->position;
             const size_t n = static_cast<size_t>(std::min<uint64_t>(std::min<uint64_t>(size, me->step), left));
+            // An empty stream has no bytes to copy from at all.
             if (n > 0)
                 std::memcpy(buffer, me->bytes.data() + me->position, n);
             me->position += n;
