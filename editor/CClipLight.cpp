@@ -78,7 +78,7 @@ void CClipLight::setValue(float reading)
 
 void CClipLight::draw(CDrawContext* context)
 {
-    COffscreenContext offscreen(size.width(), size.height(), kBlackCColor);
+    COffscreenContext offscreen(size.width(), size.height(), kBlackCColor, context->getCanvas().scale());
     const CRect local(0, 0, size.width(), size.height());
     if (backdrop != nullptr) {
         backdrop->draw(&offscreen, local, CPoint(size.left, size.top));

@@ -3,12 +3,16 @@
 #include "CommonPluginCode/CCorvelAudioEffectX.h"
 #include "editor/COptionsButton.h"
 #include "editor/CValueDisplay.h"
+#include "platform/NativeWindow.h"
 #include "platform/UserFolders.h"
 #include "presets/CPresetBar.h"
 #include "presets/CPresetHost.h"
 #include "presets/CSettingsStore.h"
+#include "sdk/AudioEffect.h"
 #include "sdk/gui/CFrame.h"
 #include "sdk/gui/CModalDialog.h"
+#include "sdk/gui/COptionMenu.h"
+#include "sdk/gui/EditorZoom.h"
 
 namespace {
 
@@ -110,9 +114,110 @@ void CCorvelEditor::showPresetsPathChanged()
     }
 }
 
+int32_t CCorvelEditor::zoomFor(uintptr_t parent)
+{
+    const platform::DisplayInfo display = platform::displayInfoFor(parent);
+    gui::ZoomSources sources;
+    sources.userChoice = settings.zoom;
+    sources.hostScale = hostScale;
+    sources.desktopScale = display.scale;
+    sources.screenWidth = display.screenWidth;
+    sources.screenHeight = display.screenHeight;
+    return gui::chooseZoom(sources, getUnitWidth(), getUnitHeight());
+}
+
+bool CCorvelEditor::getRect(ERect** answer)
+{
+    if (frame == nullptr) {
+        zoom = zoomFor(0);
+        setScale(zoom / 100.0);
+    }
+    return AEffGUIEditor::getRect(answer);
+}
+
+bool CCorvelEditor::setHostScale(float scale)
+{
+    if (!gui::usableScale(scale)) {
+        return false;
+    }
+    if (frame != nullptr && !zoomRequested) {
+        choiceBeforeRequest = settings.zoom;
+    }
+    hostScale = scale;
+    if (frame == nullptr) {
+        zoom = zoomFor(0);
+        setScale(zoom / 100.0);
+    } else {
+        zoomRequested = true;
+    }
+    return true;
+}
+
+void CCorvelEditor::chooseZoom(int32_t percent)
+{
+    if (!zoomRequested) {
+        choiceBeforeRequest = settings.zoom;
+    }
+    settings.zoom = gui::validZoomChoice(percent);
+    if (frame == nullptr) {
+        zoom = zoomFor(0);
+        setScale(zoom / 100.0);
+    } else {
+        zoomRequested = true;
+    }
+    showZoomChecks();
+}
+
+void CCorvelEditor::showZoomChecks()
+{
+    if (zoomMenu == nullptr) {
+        return;
+    }
+    const int32_t choice = gui::validZoomChoice(settings.zoom);
+    zoomMenu->checkEntry(0, choice == 0);
+    for (size_t i = 0; i < gui::kOfferedZooms.size(); ++i) {
+        zoomMenu->checkEntry(static_cast<int32_t>(i) + 1, choice == gui::kOfferedZooms[i]);
+    }
+}
+
+void CCorvelEditor::applyZoomRequest()
+{
+    if (!zoomRequested || frame == nullptr) {
+        return;
+    }
+    zoomRequested = false;
+    void* parent = systemWindow;
+    const int32_t wanted = zoomFor(reinterpret_cast<uintptr_t>(parent));
+    if (wanted == zoom) {
+        return;
+    }
+    const double scale = wanted / 100.0;
+    const int32_t width = gui::scaledLength(getUnitWidth(), scale);
+    const int32_t height = gui::scaledLength(getUnitHeight(), scale);
+    const bool resized =
+        resizeHandler ? resizeHandler(width, height) : effect != nullptr && effect->sizeWindow(width, height);
+    if (!resized) {
+        // The host keeps the window's size: so does the zoom, and the menu shows the
+        // choice that gave it.
+        settings.zoom = choiceBeforeRequest;
+        showZoomChecks();
+        const std::string text = "The host did not resize the window, so it stays at " + std::to_string(zoom) + " %.";
+        showMessage(text.c_str(), "Zoom");
+        return;
+    }
+    // A new window at the new scale in the same parent; the controls come back with the
+    // effect's values, the compare state and the preset name go through the effect.
+    close();
+    zoom = wanted;
+    setScale(scale);
+    open(parent);
+}
+
 bool CCorvelEditor::open(void* parentWindow)
 {
     uiThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
+    zoom = zoomFor(reinterpret_cast<uintptr_t>(parentWindow));
+    setScale(zoom / 100.0);
     return AEffGUIEditor::open(parentWindow);
 }
 
@@ -121,6 +226,8 @@ void CCorvelEditor::close()
     windowOpen.store(false, std::memory_order_relaxed);
     closePresetControls();
     optionsButton = nullptr;
+    zoomMenu = nullptr;
+    zoomEntry = -1;
     AEffGUIEditor::close();
 }
 
@@ -138,6 +245,10 @@ void CCorvelEditor::idle()
 
 void CCorvelEditor::applyPending()
 {
+    applyZoomRequest();
+    if (frame == nullptr) {
+        return;
+    }
     if (pendingChannels.exchange(false, std::memory_order_relaxed)) {
         applyChannelCount(requestedChannels.load(std::memory_order_relaxed));
     }
@@ -294,6 +405,16 @@ void CCorvelEditor::createOptionsMenu(const CRect& area, CControlListener* menuL
     const std::string aboutText = "About Tamrel " + productName + "...";
     button->addAboutBox(frame, aboutImage, frame->getBackground(), versionText.c_str(), aboutText.c_str(),
                         aboutPlacement);
+    // The zoom comes after the other entries and the About entry, so their places stay.
+    button->addEntry("-");
+    auto* zoomList = new COptionMenu(CRect(0, 0, 1, 1), nullptr, -1);
+    zoomList->addEntry("Auto");
+    for (const int32_t offered : gui::kOfferedZooms) {
+        zoomList->addEntry((std::to_string(offered) + "%").c_str());
+    }
+    zoomEntry = button->addEntry(zoomList, "Zoom");
+    zoomMenu = zoomList;
+    showZoomChecks();
     frame->addView(button);
 }
 
@@ -303,6 +424,13 @@ void CCorvelEditor::optionsMenuChanged(CControl* control)
         return;
     }
     if (optionsButton->handleAboutSelection(control)) {
+        return;
+    }
+    if (control == optionsButton && zoomMenu != nullptr && optionsButton->getLastMenu() == zoomMenu) {
+        const int32_t index = zoomMenu->getLastResult();
+        chooseZoom(index >= 1 && index <= static_cast<int32_t>(gui::kOfferedZooms.size())
+                       ? gui::kOfferedZooms[static_cast<size_t>(index - 1)]
+                       : 0);
         return;
     }
     // Only a choice in the menu itself picks an entry; a click elsewhere with this tag

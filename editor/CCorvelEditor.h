@@ -3,9 +3,10 @@
 // options menu, the hand-over of values between threads, and the hooks a product
 // editor fills in.
 
-#include <atomic>
 #include <array>
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -17,6 +18,7 @@
 #include "sdk/gui/CControlListener.h"
 
 class CCorvelAudioEffectX;
+class COptionMenu;
 class COptionsButton;
 class CValueDisplay;
 class CBitmap;
@@ -40,6 +42,28 @@ public:
     bool open(void* parentWindow) override;
     void close() override;
     void idle() override;
+    /// The window's size in pixels at the zoom it has, or will open at.
+    bool getRect(ERect** rect) override;
+    /// The host's scale (1.0 = 100 %). An unusable one (0, negative, NaN, above 8) is
+    /// refused, and the next source decides. While the window is open a new zoom is
+    /// applied at the next idle, as a choice from the menu is.
+    bool setHostScale(float scale) override;
+
+    /// The zoom the window has, or opens at, in percent.
+    int32_t getZoom() const { return zoom; }
+    /// The user's zoom choice (0 "Auto", or an offered zoom), as from the options menu:
+    /// kept in the settings, and applied at the next idle. The window asks the host to
+    /// resize it; a host that refuses keeps the old zoom, and the window says so.
+    void chooseZoom(int32_t percent);
+    /// Who asks the host for a new window size in pixels (a format whose host is not
+    /// reached through audioMasterSizeWindow); false when the host refuses.
+    void setResizeHandler(std::function<bool(int32_t width, int32_t height)> handler)
+    {
+        resizeHandler = std::move(handler);
+    }
+    /// Positions of the options menu's "Zoom" submenu entry and its list.
+    int32_t getZoomEntry() const { return zoomEntry; }
+    COptionMenu* getZoomMenu() const { return zoomMenu; }
 
     // -- Effect notifications [any thread] ----------------------------------------------
     void engineReady(bool ready) override;
@@ -99,6 +123,11 @@ protected:
     }
     /// Passes the three state flags to the options button.
     void showEffectState();
+    /// The zoom the sources give now for a window in `parent` (0: not known yet).
+    int32_t zoomFor(uintptr_t parent);
+    /// Applies a zoom choice or host scale that came in while the window was open.
+    void applyZoomRequest();
+    void showZoomChecks();
     /// Applies what other threads left for the window.
     void applyPending();
 
@@ -120,6 +149,13 @@ protected:
     int32_t firstClipEntry = 2;
     int32_t pathEntry = 6;
     int32_t addedEntries = 0;
+    COptionMenu* zoomMenu = nullptr; ///< the "Zoom" submenu, owned by the options button
+    int32_t zoomEntry = -1;
+    int32_t zoom = 100;
+    float hostScale = 0.0f;
+    bool zoomRequested = false;
+    std::function<bool(int32_t, int32_t)> resizeHandler;
+    int32_t choiceBeforeRequest = 0; ///< the zoom setting a refused resize goes back to
 
     std::atomic<bool> windowOpen{false};
     std::atomic<bool> engineReadyFlag{false};

@@ -54,10 +54,7 @@ CEdgeformEditor::CEdgeformEditor(CEdgeformEffect* effect)
     : CCorvelEditor(effect, "Corvel Edgeform", "Edgeform (Native)"), edgeformEffect(effect)
 {
     background = new CBitmap(kBackgroundImage);
-    rect.top = 0;
-    rect.left = 0;
-    rect.bottom = static_cast<int16_t>(background->getHeight());
-    rect.right = static_cast<int16_t>(background->getWidth());
+    setUnitSize(background->getWidth(), background->getHeight());
     for (size_t i = 0; i < presetImages.size(); ++i) {
         presetImages[i] = new CBitmap(kPresetImageIds[i]);
     }
@@ -118,7 +115,7 @@ bool CEdgeformEditor::open(void* parentWindow)
         return false;
     }
     CCorvelEditor::open(parentWindow);
-    auto* newFrame = new CFrame(CRect(0, 0, rect.right, rect.bottom), this);
+    auto* newFrame = new CFrame(CRect(0, 0, getUnitWidth(), getUnitHeight()), this, getScale());
     if (!newFrame->open(reinterpret_cast<uintptr_t>(parentWindow))) {
         // No display, or the host's window is gone: no editor, nothing changed.
         delete newFrame;

@@ -31,7 +31,7 @@ void CGainChangeMeter::draw(CDrawContext* context)
     const int32_t k = segmentsFor(value);
     const int32_t width = size.width();
     const int32_t height = size.height();
-    COffscreenContext offscreen(width, height, kBlackCColor);
+    COffscreenContext offscreen(width, height, kBlackCColor, context->getCanvas().scale());
     if (unlitImage != nullptr) {
         unlitImage->draw(&offscreen, CRect(0, 0, width, height), CPoint(0, 0));
     }

@@ -27,7 +27,7 @@ CMeterOverlay::~CMeterOverlay()
 
 void CMeterOverlay::draw(CDrawContext* context)
 {
-    COffscreenContext offscreen(size.width(), size.height(), kBlackCColor);
+    COffscreenContext offscreen(size.width(), size.height(), kBlackCColor, context->getCanvas().scale());
     const CRect local(0, 0, size.width(), size.height());
     if (backdrop != nullptr) {
         backdrop->draw(&offscreen, local, CPoint(size.left, size.top));

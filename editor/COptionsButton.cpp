@@ -103,7 +103,7 @@ void COptionsButton::addAboutBox(CFrame* targetFrame, CBitmap* aboutImage, CBitm
 {
     versionText = version != nullptr ? std::string(version).substr(0, kMaxVersionText) : std::string();
     addEntry("-");
-    addEntry(menuText);
+    aboutEntry = addEntry(menuText);
     entryCount += 2;
     if (targetFrame == nullptr || aboutImage == nullptr || windowBackground == nullptr) {
         return;
@@ -135,7 +135,7 @@ bool COptionsButton::handleAboutSelection(CControl* control)
         }
         return true;
     }
-    if (!showing && control == this && getLastMenu() == this && getLastResult() + 1 == getNbEntries()) {
+    if (!showing && control == this && getLastMenu() == this && aboutEntry >= 0 && getLastResult() == aboutEntry) {
         showAbout();
         return true;
     }
@@ -155,5 +155,5 @@ void COptionsButton::showAbout()
 void COptionsButton::hideAbout()
 {
     showing = false;
-    checkEntry(getNbEntries() - 1, false);
+    checkEntry(aboutEntry, false);
 }

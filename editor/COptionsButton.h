@@ -48,6 +48,7 @@ public:
 private:
     CBitmap* backdrop;
     int32_t entryCount;
+    int32_t aboutEntry = -1; ///< the About entry's position, once added
     std::string versionText;
     std::string bypassText = "Bypass";
     CAboutSplash* aboutBox = nullptr;

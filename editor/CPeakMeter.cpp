@@ -66,7 +66,7 @@ void CPeakMeter::draw(CDrawContext* context)
     const int32_t n = segmentsFor(value);
     const int32_t width = size.width();
     const int32_t height = size.height();
-    COffscreenContext offscreen(width, height, kBlackCColor);
+    COffscreenContext offscreen(width, height, kBlackCColor, context->getCanvas().scale());
     const int32_t unlitEnd = height - 4 * n - topMargin + 1;
     const int32_t litStart = topMargin + 4 * (kSegments - n);
     if (unlitImage != nullptr && unlitEnd > 0) {

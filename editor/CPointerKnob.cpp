@@ -78,7 +78,8 @@ void CPointerKnob::setParameterInfo(const char* parameterName, float minimum, fl
 
 float CPointerKnob::valueFromPoint(const CPoint& point) const
 {
-    float theta = std::atan2(mouseRadius - static_cast<float>(point.y), static_cast<float>(point.x) - mouseRadius);
+    float theta =
+        std::atan2(mouseRadius - static_cast<float>(point.exactY()), static_cast<float>(point.exactX()) - mouseRadius);
     if (theta < 0.0f) {
         theta += kTwoPi;
     }
@@ -124,8 +125,9 @@ void CPointerKnob::drawPointer(CDrawContext* context)
 
 void CPointerKnob::draw(CDrawContext* context)
 {
-    if (offscreen == nullptr) {
-        offscreen = std::make_unique<COffscreenContext>(size.width(), size.height(), kBlackCColor);
+    if (offscreen == nullptr || offscreen->getCanvas().scale() != context->getCanvas().scale()) {
+        offscreen = std::make_unique<COffscreenContext>(size.width(), size.height(), kBlackCColor,
+                                                        context->getCanvas().scale());
     }
     const CRect local(0, 0, size.width(), size.height());
     if (backdrop != nullptr) {
@@ -161,7 +163,9 @@ CMouseEventResult CPointerKnob::onMouseDown(CPoint& where, const int32_t& button
     if ((buttons & kAlt) != 0) {
         knobMode = knobMode == kLinearMode ? kCircularMode : kLinearMode;
     }
-    const CPoint local(where.x - size.left, where.y - size.top);
+    // The pointer's fractions stay: on a zoomed window a drag follows every pixel.
+    CPoint local = where;
+    local.offset(-size.left, -size.top);
     if (knobMode == kLinearMode) {
         mode = DragMode::kLinear;
         fineStep = (buttons & kShift) != 0;
@@ -186,7 +190,8 @@ CMouseEventResult CPointerKnob::onMouseMoved(CPoint& where, const int32_t& butto
     const float oldValue = value;
     const float halfRange = (vmax - vmin) / 2.0f;
     if (mode == DragMode::kLinear) {
-        const float delta = static_cast<float>((where.x - firstPoint.x) - (where.y - firstPoint.y));
+        const float delta =
+            static_cast<float>((where.exactX() - firstPoint.exactX()) - (where.exactY() - firstPoint.exactY()));
         const bool fine = (buttons & kShift) != 0;
         if (fine != fineStep) {
             // A new step size from here on, with the start moved so the value stays put.
@@ -197,7 +202,8 @@ CMouseEventResult CPointerKnob::onMouseMoved(CPoint& where, const int32_t& butto
         }
         value = std::clamp(delta * step + startValue, 0.0f, 1.0f);
     } else {
-        const CPoint local(where.x - size.left, where.y - size.top);
+        CPoint local = where;
+        local.offset(-size.left, -size.top);
         float v = valueFromPoint(local);
         if (mode == DragMode::kRelativeCircular) {
             if (previous - v > halfRange) {

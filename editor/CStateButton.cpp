@@ -175,8 +175,9 @@ void CStateButton::draw(CDrawContext* context)
     const int32_t frame = frameMap[std::clamp(state, 0, 5)];
     const CPoint source(0, frame * frameHeight);
     if (isLabelVariant() && !labels.empty()) {
-        if (offscreen == nullptr) {
-            offscreen = std::make_unique<COffscreenContext>(size.width(), size.height(), kBlackCColor);
+        if (offscreen == nullptr || offscreen->getCanvas().scale() != context->getCanvas().scale()) {
+            offscreen = std::make_unique<COffscreenContext>(size.width(), size.height(), kBlackCColor,
+                                                            context->getCanvas().scale());
         }
         const CRect local(0, 0, size.width(), size.height());
         if (image != nullptr) {

@@ -120,6 +120,9 @@ public:
     /// arrive as button presses on the popup with coordinates outside its size. Answers
     /// the popup's id (never 0), or 0 when it could not be made.
     virtual uint32_t openPopup(const PixelRect& area) = 0;
+    /// The screen (monitor) holding the window, in pixels relative to the window's
+    /// top-left corner: where a popup shows whole. Empty when the system does not say.
+    virtual PixelRect screenArea() { return PixelRect{}; }
     /// Closes a popup and releases its grab; unknown ids are ignored.
     virtual void closePopup(uint32_t surface) = 0;
 
@@ -130,6 +133,21 @@ public:
     /// The window system's handle of the window (an X window id, an HWND).
     virtual uintptr_t handle() const = 0;
 };
+
+/// What the desktop tells of the screen a window is on. Zero stands for "not known".
+struct DisplayInfo {
+    /// The desktop's scale for user interfaces (1.0 = 100 %): on Linux the X server's
+    /// Xft.dpi resource over 96, else GDK_SCALE; on Windows the DPI of the monitor over 96.
+    /// Values that are not numbers are left out (0).
+    double scale = 0.0;
+    int32_t screenWidth = 0; ///< the screen (monitor) holding the window, in pixels
+    int32_t screenHeight = 0;
+};
+
+/// What the desktop tells of the screen that holds the host's window `parent` (0: the
+/// default screen). Asks the window system once and does not wait on it for long; reads
+/// no process-wide state but the environment, and changes none. [main thread]
+DisplayInfo displayInfoFor(uintptr_t parent);
 
 /// Creates a visible child window of `width` × `height` pixels at 0, 0 inside the
 /// host's window `parent` (an X window id on Linux, an HWND on Windows). Answers null and

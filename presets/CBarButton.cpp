@@ -41,7 +41,7 @@ void CBarButton::setPressed(bool isPressed)
 
 void CBarButton::draw(CDrawContext* context)
 {
-    COffscreenContext offscreen(size.width(), size.height(), kBlackCColor);
+    COffscreenContext offscreen(size.width(), size.height(), kBlackCColor, context->getCanvas().scale());
     const CRect local(0, 0, size.width(), size.height());
     if (image != nullptr) {
         const int32_t frameHeight = image->getHeight() / kFrames;

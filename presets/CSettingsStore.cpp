@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "platform/SettingsStorage.h"
+#include "sdk/gui/EditorZoom.h"
 
 namespace {
 
@@ -11,6 +12,7 @@ constexpr const char* kNoLatencyMode = "No Latency Mode";
 constexpr const char* kPresetPath = "PresetPath";
 constexpr const char* kShowPresetsPath = "Show Presets Path";
 constexpr const char* kBackwardCompatibilityMode = "Backward Compatibility Mode";
+constexpr const char* kZoom = "Zoom";
 
 constexpr const char* kHoldModeNames[] = {nullptr, "Hold 2 Seconds", "Hold 5 Seconds", "Disable Over"};
 
@@ -33,7 +35,8 @@ bool sameAsStored(const EditorSettings& a, const EditorSettings& b)
 {
     return a.overMode == b.overMode && asSwitch(a.noLatencyMode) == asSwitch(b.noLatencyMode) &&
            a.presetPath == b.presetPath && asSwitch(a.showPresetsPath) == asSwitch(b.showPresetsPath) &&
-           asSwitch(a.backwardCompatibilityMode) == asSwitch(b.backwardCompatibilityMode);
+           asSwitch(a.backwardCompatibilityMode) == asSwitch(b.backwardCompatibilityMode) &&
+           gui::validZoomChoice(a.zoom) == gui::validZoomChoice(b.zoom);
 }
 
 } // namespace
@@ -74,6 +77,9 @@ void CSettingsStore::read(EditorSettings& settings)
             if (storage->readString(kPresetPath, presetPath)) {
                 settings.presetPath = presetPath;
             }
+            // Missing, or anything but an offered zoom, is "Auto".
+            int32_t zoom = 0;
+            settings.zoom = storage->readInt(kZoom, zoom) ? gui::validZoomChoice(zoom) : 0;
         }
         stored_ = settings;
     } catch (...) {
@@ -97,6 +103,11 @@ bool CSettingsStore::write(const EditorSettings& settings)
         storage->writeString(kPresetPath, settings.presetPath);
         storage->writeInt(kShowPresetsPath, asSwitch(settings.showPresetsPath));
         storage->writeInt(kBackwardCompatibilityMode, asSwitch(settings.backwardCompatibilityMode));
+        // "Auto" is the absence of the value; one stored before is overwritten with 0 (also
+        // "Auto"), since a registry key keeps the values a write leaves out.
+        if (gui::validZoomChoice(settings.zoom) != 0 || gui::validZoomChoice(stored_.zoom) != 0) {
+            storage->writeInt(kZoom, gui::validZoomChoice(settings.zoom));
+        }
         if (!storage->save()) {
             return false;
         }

@@ -11,4 +11,5 @@ struct EditorSettings {
     std::string presetPath;          ///< the preset bar's presets folder
     int32_t showPresetsPath = 1;     ///< 0 or 1: the preset name shows its folder path
     int32_t backwardCompatibilityMode = 0;  ///< 0 or 1, handed to the effect
+    int32_t zoom = 0;                       ///< the window's zoom in percent (100, 150, 200, 300); 0 "Auto"
 };

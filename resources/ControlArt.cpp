@@ -78,7 +78,7 @@ void drawButtonFace(cairo_t* cr, double x, double y, double width, double height
 
 cairo_surface_t* createArt(int width, int height)
 {
-    return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    return createImageSurface(CAIRO_FORMAT_ARGB32, width, height);
 }
 
 } // namespace
@@ -86,8 +86,7 @@ cairo_surface_t* createArt(int width, int height)
 cairo_surface_t* renderInSwitch(cairo_surface_t* background)
 {
     const int width = kInSwitch.width();
-    cairo_surface_t* surface =
-        cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, kSwitchFrameHeight * kSwitchFrames);
+    cairo_surface_t* surface = createImageSurface(CAIRO_FORMAT_RGB24, width, kSwitchFrameHeight * kSwitchFrames);
     cairo_t* cr = cairo_create(surface);
     // Frames: 0 off, 1 pressed while on, 2 on, 3 pressed while off.
     const bool pressedFrames[kSwitchFrames] = {false, true, false, true};
@@ -98,7 +97,11 @@ cairo_surface_t* renderInSwitch(cairo_surface_t* background)
         cairo_rectangle(cr, 0, top, width, kSwitchFrameHeight);
         cairo_clip(cr);
         // The panel's own pixels behind the button, so the switch sits in the panel's grain.
-        cairo_set_source_surface(cr, background, -kInSwitch.left, top - kInSwitch.top);
+        // Placed by the background's own pixels, as the window places both, so the grain
+        // meets it without a seam at every scale.
+        const double scale = drawingScale();
+        cairo_set_source_surface(cr, background, -scaledPixels(kInSwitch.left) / scale,
+                                 top - scaledPixels(kInSwitch.top) / scale);
         cairo_paint(cr);
         const bool pressed = pressedFrames[frame];
         drawButtonFace(cr, 1, top + 1, width - 2, kSwitchFrameHeight - 3, 2.5, pressed);

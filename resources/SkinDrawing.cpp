@@ -8,6 +8,14 @@ namespace skin {
 
 namespace {
 
+double currentScale = 1.0;
+
+// A coordinate moved to the nearest whole pixel of the image being drawn.
+double snapped(double units)
+{
+    return std::round(units * currentScale) / currentScale;
+}
+
 struct GlyphRun {
     std::vector<cairo_glyph_t> glyphs;
     double advance = 0.0;
@@ -42,11 +50,11 @@ GlyphRun layOut(cairo_t* cr, const SkinFonts& fonts, const TextStyle& style, con
 double alignedOrigin(double x, double advance, Align align)
 {
     switch (align) {
-    case Align::kLeft: return std::round(x);
-    case Align::kCentre: return std::round(x - advance * 0.5);
-    case Align::kRight: return std::round(x - advance);
+    case Align::kLeft: return snapped(x);
+    case Align::kCentre: return snapped(x - advance * 0.5);
+    case Align::kRight: return snapped(x - advance);
     }
-    return std::round(x);
+    return snapped(x);
 }
 
 InkBox inkOf(cairo_t* cr, GlyphRun& run, double originX, double originY)
@@ -103,14 +111,14 @@ InkBox measureText(cairo_t* cr, const SkinFonts& fonts, const TextStyle& style, 
                    double baseline, Align align)
 {
     GlyphRun run = layOut(cr, fonts, style, text);
-    return inkOf(cr, run, alignedOrigin(x, run.advance, align), std::round(baseline));
+    return inkOf(cr, run, alignedOrigin(x, run.advance, align), snapped(baseline));
 }
 
 InkBox drawText(cairo_t* cr, const SkinFonts& fonts, const TextStyle& style, const std::string& text, double x,
                 double baseline, Align align)
 {
     GlyphRun run = layOut(cr, fonts, style, text);
-    const InkBox ink = inkOf(cr, run, alignedOrigin(x, run.advance, align), std::round(baseline));
+    const InkBox ink = inkOf(cr, run, alignedOrigin(x, run.advance, align), snapped(baseline));
     cairo_show_glyphs(cr, run.glyphs.data(), static_cast<int>(run.glyphs.size()));
     return ink;
 }
@@ -122,6 +130,10 @@ cairo_surface_t* keyedCopy(cairo_surface_t* art, const Colour& key, const Colour
     const int width = cairo_image_surface_get_width(art);
     const int height = cairo_image_surface_get_height(art);
     cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+    double scaleX = 1.0;
+    double scaleY = 1.0;
+    cairo_surface_get_device_scale(art, &scaleX, &scaleY);
+    cairo_surface_set_device_scale(out, scaleX, scaleY);
     const unsigned char* source = cairo_image_surface_get_data(art);
     unsigned char* target = cairo_image_surface_get_data(out);
     const int sourceStride = cairo_image_surface_get_stride(art);
@@ -157,9 +169,31 @@ cairo_surface_t* keyedCopy(cairo_surface_t* art, const Colour& key, const Colour
     return out;
 }
 
+void setDrawingScale(double scale)
+{
+    currentScale = scale;
+}
+
+double drawingScale()
+{
+    return currentScale;
+}
+
+int scaledPixels(int units)
+{
+    return static_cast<int>(std::floor(units * currentScale + 0.5));
+}
+
+cairo_surface_t* createImageSurface(cairo_format_t format, int width, int height)
+{
+    cairo_surface_t* surface = cairo_image_surface_create(format, scaledPixels(width), scaledPixels(height));
+    cairo_surface_set_device_scale(surface, currentScale, currentScale);
+    return surface;
+}
+
 cairo_surface_t* createOpaqueSurface(int width, int height, const Colour& colour)
 {
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+    cairo_surface_t* surface = createImageSurface(CAIRO_FORMAT_RGB24, width, height);
     cairo_t* cr = cairo_create(surface);
     setColour(cr, colour);
     cairo_paint(cr);

@@ -57,7 +57,20 @@ InkBox drawText(cairo_t* cr, const SkinFonts& fonts, const TextStyle& style, con
 cairo_surface_t* keyedCopy(cairo_surface_t* art, const Colour& key, const Colour& edgeBase, double threshold,
                            bool solidEdges);
 
-/// A new RGB24 surface of the given size filled with `colour`; the caller owns it.
+/// Sets the scale every image is drawn at from now on: pixels to a unit of the window's
+/// layout (1, 1.5, 2 or 3). Surfaces made by `createImageSurface` have that many pixels a
+/// unit and a device scale that lets every drawing call keep the layout's coordinates.
+void setDrawingScale(double scale);
+double drawingScale();
+
+/// The pixels `units` cover at the drawing scale: the nearest whole number, halves up (the
+/// window kit's rule, so every image has the size the window expects).
+int scaledPixels(int units);
+
+/// A new surface of `width` × `height` units at the drawing scale; the caller owns it.
+cairo_surface_t* createImageSurface(cairo_format_t format, int width, int height);
+
+/// A new RGB24 surface of the given size in units, filled with `colour`; the caller owns it.
 cairo_surface_t* createOpaqueSurface(int width, int height, const Colour& colour);
 
 } // namespace skin

@@ -3,7 +3,8 @@
 //
 //   edgeform_skin_generator IMAGE_FOLDER GENERATED_SOURCE [RESOURCE_SCRIPT]
 //
-// writes IMAGE_FOLDER/<number>.png for each image and GENERATED_SOURCE, which defines
+// writes IMAGE_FOLDER/<number>.png for each image at each of the window's scales (the
+// numbers of gui::scaledImageId) and GENERATED_SOURCE, which defines
 // gui::findImageResource over the PNG bytes. Each PNG is read back and its size checked
 // against the window's fixed size for it; any failure exits non-zero so the build stops.
 // With RESOURCE_SCRIPT (the Windows module), it also writes IMAGE_FOLDER/<number>.bmp for
@@ -13,8 +14,10 @@
 
 #include "resources/ControlArt.h"
 #include "resources/PanelArt.h"
+#include "resources/SkinDrawing.h"
 #include "resources/SkinFonts.h"
 #include "resources/SkinLayout.h"
+#include "sdk/gui/ImageResources.h"
 
 #include <cairo.h>
 
@@ -84,19 +87,22 @@ void writePng(cairo_surface_t* surface, const std::string& path)
     }
 }
 
-// The file as the module will decode it must have the window's size for the image.
+// The file as the module will decode it must have the window's size for the image, at
+// the scale it was drawn for.
 void checkWrittenSize(const ImageEntry& entry, const std::string& path)
 {
+    const int expectedWidth = skin::scaledPixels(entry.width);
+    const int expectedHeight = skin::scaledPixels(entry.height);
     Surface decoded(cairo_image_surface_create_from_png(path.c_str()));
     if (cairo_surface_status(decoded.get()) != CAIRO_STATUS_SUCCESS) {
         throw std::runtime_error(path + " does not decode");
     }
     const int width = cairo_image_surface_get_width(decoded.get());
     const int height = cairo_image_surface_get_height(decoded.get());
-    if (width != entry.width || height != entry.height) {
+    if (width != expectedWidth || height != expectedHeight) {
         std::ostringstream message;
-        message << "image " << entry.id << " is " << width << "x" << height << ", the window needs " << entry.width << "x"
-                << entry.height;
+        message << "image " << entry.id << " at scale " << skin::drawingScale() << " is " << width << "x" << height
+                << ", the window needs " << expectedWidth << "x" << expectedHeight;
         throw std::runtime_error(message.str());
     }
 }
@@ -198,54 +204,66 @@ std::string generatedSource(const std::vector<ImageEntry>& entries, const std::v
     return out.str();
 }
 
+// The scales each image is drawn at: pixels to a unit of the window's layout. The
+// window's zooms are these; image n at scale s is resource gui::scaledImageId(n, s).
+constexpr double kImageScales[] = {1.0, 1.5, 2.0, 3.0};
+
 int run(const std::string& folder, const std::string& sourcePath, const std::string& resourceScriptPath)
 {
     const skin::SkinFonts fonts;
-    // The panel is drawn first: the In switch's frames are cut from it.
-    Surface background(skin::renderBackground(fonts));
-    cairo_surface_t* panel = background.get();
-
-    const std::vector<ImageEntry> entries = {
-        {skin::kImageBackground, skin::kWindowWidth, skin::kWindowHeight,
-         [panel] { return cairo_surface_reference(panel); }},
-        {skin::kImageInSwitch, 33, 88, [panel] { return skin::renderInSwitch(panel); }},
-        {skin::kImageClipUnlit, 10, 6, [] { return skin::renderClipLight(false); }},
-        {skin::kImageClipLit, 10, 6, [] { return skin::renderClipLight(true); }},
-        {skin::kImageGainChangeUnlit, 10, 121, [] { return skin::renderGainChangeMeter(false); }},
-        {skin::kImageGainChangeLit, 10, 121, [] { return skin::renderGainChangeMeter(true); }},
-        {skin::kImagePeakUnlit, 10, 81, [] { return skin::renderPeakMeter(false); }},
-        {skin::kImagePeakLit, 10, 81, [] { return skin::renderPeakMeter(true); }},
-        {skin::kImageMeterScale, 13, 83, [&fonts] { return skin::renderMeterScale(fonts); }},
-        {skin::kImageResetCap, 13, 13, [] { return skin::renderResetCap(); }},
-        {skin::kImageHandle, 28, 43, [] { return skin::renderHandle(); }},
-        {skin::kImageHandleShadow, 28, 43, [] { return skin::renderHandleShadow(); }},
-        {skin::kImagePresetLabelButton, 31, 56, [] { return skin::renderPresetButton(31, PresetButtonFace::kBlank); }},
-        {skin::kImagePresetWideLabelButton, 35, 56,
-         [] { return skin::renderPresetButton(35, PresetButtonFace::kBlank); }},
-        {skin::kImagePresetPrevious, 14, 56, [] { return skin::renderPresetButton(14, PresetButtonFace::kPrevious); }},
-        {skin::kImagePresetNext, 14, 56, [] { return skin::renderPresetButton(14, PresetButtonFace::kNext); }},
-        {skin::kImageAbout, 410, 230, [&fonts] { return skin::renderAbout(fonts); }},
-    };
-
+    std::vector<ImageEntry> written;
     std::vector<std::vector<unsigned char>> pngs;
     std::vector<bool> hasAlpha;
-    for (const ImageEntry& entry : entries) {
-        Surface image(entry.render());
-        if (cairo_surface_status(image.get()) != CAIRO_STATUS_SUCCESS) {
-            throw std::runtime_error("image " + std::to_string(entry.id) + " did not render");
-        }
-        const std::string path = folder + "/" + std::to_string(entry.id) + ".png";
-        writePng(image.get(), path);
-        checkWrittenSize(entry, path);
-        pngs.push_back(readFile(path));
-        hasAlpha.push_back(cairo_image_surface_get_format(image.get()) == CAIRO_FORMAT_ARGB32);
-        if (!resourceScriptPath.empty()) {
-            writeFile(folder + "/" + std::to_string(entry.id) + ".bmp", bitmapFile(image.get()));
+    for (const double scale : kImageScales) {
+        skin::setDrawingScale(scale);
+        // The panel is drawn first: the In switch's frames are cut from it.
+        Surface background(skin::renderBackground(fonts));
+        cairo_surface_t* panel = background.get();
+
+        const std::vector<ImageEntry> entries = {
+            {skin::kImageBackground, skin::kWindowWidth, skin::kWindowHeight,
+             [panel] { return cairo_surface_reference(panel); }},
+            {skin::kImageInSwitch, 33, 88, [panel] { return skin::renderInSwitch(panel); }},
+            {skin::kImageClipUnlit, 10, 6, [] { return skin::renderClipLight(false); }},
+            {skin::kImageClipLit, 10, 6, [] { return skin::renderClipLight(true); }},
+            {skin::kImageGainChangeUnlit, 10, 121, [] { return skin::renderGainChangeMeter(false); }},
+            {skin::kImageGainChangeLit, 10, 121, [] { return skin::renderGainChangeMeter(true); }},
+            {skin::kImagePeakUnlit, 10, 81, [] { return skin::renderPeakMeter(false); }},
+            {skin::kImagePeakLit, 10, 81, [] { return skin::renderPeakMeter(true); }},
+            {skin::kImageMeterScale, 13, 83, [&fonts] { return skin::renderMeterScale(fonts); }},
+            {skin::kImageResetCap, 13, 13, [] { return skin::renderResetCap(); }},
+            {skin::kImageHandle, 28, 43, [] { return skin::renderHandle(); }},
+            {skin::kImageHandleShadow, 28, 43, [] { return skin::renderHandleShadow(); }},
+            {skin::kImagePresetLabelButton, 31, 56,
+             [] { return skin::renderPresetButton(31, PresetButtonFace::kBlank); }},
+            {skin::kImagePresetWideLabelButton, 35, 56,
+             [] { return skin::renderPresetButton(35, PresetButtonFace::kBlank); }},
+            {skin::kImagePresetPrevious, 14, 56,
+             [] { return skin::renderPresetButton(14, PresetButtonFace::kPrevious); }},
+            {skin::kImagePresetNext, 14, 56, [] { return skin::renderPresetButton(14, PresetButtonFace::kNext); }},
+            {skin::kImageAbout, 410, 230, [&fonts] { return skin::renderAbout(fonts); }},
+        };
+
+        for (const ImageEntry& entry : entries) {
+            Surface image(entry.render());
+            if (cairo_surface_status(image.get()) != CAIRO_STATUS_SUCCESS) {
+                throw std::runtime_error("image " + std::to_string(entry.id) + " did not render");
+            }
+            const int resourceId = gui::scaledImageId(entry.id, scale);
+            const std::string path = folder + "/" + std::to_string(resourceId) + ".png";
+            writePng(image.get(), path);
+            checkWrittenSize(entry, path);
+            pngs.push_back(readFile(path));
+            hasAlpha.push_back(cairo_image_surface_get_format(image.get()) == CAIRO_FORMAT_ARGB32);
+            if (!resourceScriptPath.empty()) {
+                writeFile(folder + "/" + std::to_string(resourceId) + ".bmp", bitmapFile(image.get()));
+            }
+            written.push_back(ImageEntry{resourceId, entry.width, entry.height, nullptr});
         }
     }
-    writeFile(sourcePath, generatedSource(entries, pngs));
+    writeFile(sourcePath, generatedSource(written, pngs));
     if (!resourceScriptPath.empty()) {
-        writeFile(resourceScriptPath, resourceScript(entries, hasAlpha, folder));
+        writeFile(resourceScriptPath, resourceScript(written, hasAlpha, folder));
     }
     return 0;
 }

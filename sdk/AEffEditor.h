@@ -55,4 +55,7 @@ public:
     virtual bool setKnobMode(int32_t /*mode*/) { return false; }
     /// Mouse wheel by a host's vendor-specific request; distance in wheel steps.
     virtual bool onWheel(float /*distance*/) { return false; }
+    /// The host's scale for the window (1.0 = 100 %), from its vendor-specific message;
+    /// false when it is not taken.
+    virtual bool setHostScale(float /*scale*/) { return false; }
 };

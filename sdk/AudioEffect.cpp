@@ -64,6 +64,11 @@ intptr_t AudioEffect::callHost(int32_t opcode, int32_t index, intptr_t value, vo
     return audioMaster != nullptr ? audioMaster(&cEffect, opcode, index, value, ptr, opt) : 0;
 }
 
+bool AudioEffect::sizeWindow(int32_t width, int32_t height)
+{
+    return callHost(audioMasterSizeWindow, width, height) != 0;
+}
+
 intptr_t AudioEffect::getMasterVersion()
 {
     const intptr_t version = callHost(audioMasterVersion);

@@ -71,6 +71,9 @@ public:
 
     /// Host's VST version; 1 when the host answers 0.
     intptr_t getMasterVersion();
+    /// Asks the host to make the editor's window `width` × `height` pixels
+    /// (audioMasterSizeWindow); false when the host does not. [main thread]
+    bool sizeWindow(int32_t width, int32_t height);
     virtual bool beginEdit(int32_t index);
     virtual bool endEdit(int32_t index);
 

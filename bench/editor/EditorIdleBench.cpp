@@ -1,7 +1,8 @@
 // Cost of one editor idle call while only the meters move: the window open on the stub
 // backend, a block of audio before each idle and 40 ms on the clock, so every idle
 // refreshes the meters. Counters: the pixels drawn and sent to the window per idle
-// (only the meters' rectangles, never the whole 410 × 337 window).
+// (only the meters' rectangles, never the whole window). And the time to open the
+// window and draw it whole. Each at 100 and 200 % (the argument), the desktop's scale.
 
 #include <benchmark/benchmark.h>
 
@@ -21,8 +22,39 @@ intptr_t hostCallback(AEffect* /*effect*/, int32_t opcode, int32_t /*index*/, in
     return opcode == audioMasterVersion ? 2400 : 0;
 }
 
+/// The desktop's scale for the window opened next: the benchmark's argument in percent.
+void setZoom(const benchmark::State& state)
+{
+    platform::DisplayInfo display;
+    display.scale = static_cast<double>(state.range(0)) / 100.0;
+    platform::stubSetDisplayInfo(display);
+}
+
+void BM_EditorOpen(benchmark::State& state)
+{
+    setZoom(state);
+    auto* effect = new CEdgeformEffect(&hostCallback);
+    new CEdgeformEditor(effect);
+    AEffect* record = effect->getAeffect();
+    record->dispatcher(record, effOpen, 0, 0, nullptr, 0.0f);
+    record->dispatcher(record, effSetSampleRate, 0, 0, nullptr, 48000.0f);
+    record->dispatcher(record, effMainsChanged, 0, 1, nullptr, 0.0f);
+    for (auto _ : state) {
+        // Open and the first idle, which draws the whole window and shows it.
+        record->dispatcher(record, effEditOpen, 0, 0, reinterpret_cast<void*>(uintptr_t{1}), 0.0f);
+        record->dispatcher(record, effEditIdle, 0, 0, nullptr, 0.0f);
+        state.PauseTiming();
+        record->dispatcher(record, effEditClose, 0, 0, nullptr, 0.0f);
+        state.ResumeTiming();
+    }
+    record->dispatcher(record, effClose, 0, 0, nullptr, 0.0f);
+    platform::stubSetDisplayInfo(platform::DisplayInfo{});
+}
+BENCHMARK(BM_EditorOpen)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
+
 void BM_EditorIdleWithMovingMeters(benchmark::State& state)
 {
+    setZoom(state);
     auto* effect = new CEdgeformEffect(&hostCallback);
     new CEdgeformEditor(effect);
     AEffect* record = effect->getAeffect();
@@ -58,9 +90,10 @@ void BM_EditorIdleWithMovingMeters(benchmark::State& state)
         ++idles;
     }
     state.counters["pixels_per_idle"] = static_cast<double>(window->presentedPixels) / static_cast<double>(idles);
-    state.counters["window_pixels"] = 410.0 * 337.0;
+    state.counters["window_pixels"] = static_cast<double>(window->width()) * static_cast<double>(window->height());
     record->dispatcher(record, effClose, 0, 0, nullptr, 0.0f);
+    platform::stubSetDisplayInfo(platform::DisplayInfo{});
 }
-BENCHMARK(BM_EditorIdleWithMovingMeters)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EditorIdleWithMovingMeters)->Arg(100)->Arg(200)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -54,6 +54,11 @@ bool create(const clap_plugin_t* record, const char* api, bool floating)
         return false;
     self->hostTimer = timer;
     self->guiCreated = true;
+    // A zoom chosen in the window asks the host for the new size.
+    const auto* hostGui = static_cast<const clap_host_gui_t*>(host->get_extension(host, CLAP_EXT_GUI));
+    self->adapter()->setEditorResizeHandler([host, hostGui](uint32_t width, uint32_t height) {
+        return hostGui != nullptr && hostGui->request_resize != nullptr && hostGui->request_resize(host, width, height);
+    });
     return true;
 }
 
@@ -67,14 +72,18 @@ void destroy(const clap_plugin_t* record)
     self->timerRegistered = false;
     self->timerId = CLAP_INVALID_ID;
     self->adapter()->closeEditor();
+    self->adapter()->setEditorResizeHandler(nullptr);
     self->guiCreated = false;
 }
 
-// Kept for the zoom; the window draws at its one size.
+// The host's scale picks the window's zoom unless the user chose one; an unusable one is
+// refused, and the desktop's scale decides.
 bool setScale(const clap_plugin_t* record, double scale)
 {
     ClapPlugin* self = mainThreadPlugin(record);
     if (self == nullptr || !std::isfinite(scale) || scale <= 0.0)
+        return false;
+    if (!self->adapter()->setEditorScale(scale))
         return false;
     self->guiScale = scale;
     return true;

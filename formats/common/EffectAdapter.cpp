@@ -101,9 +101,14 @@ intptr_t EffectAdapter::hostCallback(AEffect* effect, int32_t opcode, int32_t in
     return adapter != nullptr ? adapter->answerEffect(opcode, index, value, ptr, opt) : 0;
 }
 
-intptr_t EffectAdapter::answerEffect(int32_t opcode, int32_t index, intptr_t /*value*/, void* ptr, float opt)
+intptr_t EffectAdapter::answerEffect(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt)
 {
     switch (opcode) {
+    case audioMasterSizeWindow:
+        return index > 0 && value > 0 && resizeHandler &&
+                       resizeHandler(static_cast<uint32_t>(index), static_cast<uint32_t>(value))
+                   ? 1
+                   : 0;
     case audioMasterVersion:
         return kHostVstVersion;
     case audioMasterAutomate:
@@ -370,6 +375,15 @@ bool EffectAdapter::openEditor(uintptr_t parent)
         return false;
     editorOpen = dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(parent)) != 0;
     return editorOpen;
+}
+
+bool EffectAdapter::setEditorScale(double scale)
+{
+    // The window scale message: index 'PreS', value 'AeCs', the factor in opt.
+    constexpr int32_t kScaleIndex = 0x50726553;
+    constexpr intptr_t kScaleValue = 0x41654373;
+    return hasEditor() &&
+           dispatch(effVendorSpecific, kScaleIndex, kScaleValue, nullptr, static_cast<float>(scale)) != 0;
 }
 
 void EffectAdapter::idleEditor()

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -145,6 +146,15 @@ public:
     void idleEditor();
     void closeEditor();
     bool editorIsOpen() const { return editorOpen; }
+    /// The host's scale for the editor (1.0 = 100 %), handed to it as the VST2 window
+    /// scale message; false when the editor does not take it (an unusable value).
+    bool setEditorScale(double scale);
+    /// Who answers the editor's request to resize its window (audioMasterSizeWindow), in
+    /// pixels; without one the request is refused.
+    void setEditorResizeHandler(std::function<bool(uint32_t width, uint32_t height)> handler)
+    {
+        resizeHandler = std::move(handler);
+    }
 
     /// The effect's bypass, as the options menu's "Bypass" entry sets it. [main thread]
     void setBypass(bool bypass);
@@ -184,6 +194,7 @@ private:
     int32_t blockSize = 1024;
     int32_t reportedLatency = -1;
     bool editorOpen = false;
+    std::function<bool(uint32_t, uint32_t)> resizeHandler;
     bool loadingState = false;
     std::atomic<bool> active{false};
     std::atomic<EditListener*> editListener{nullptr};

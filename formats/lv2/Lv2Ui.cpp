@@ -5,9 +5,12 @@
 // come back from the instance as port values, which go to the host through the write
 // function, with ui:touch around each edit where the host offers it.
 
+#include <lv2/atom/atom.h>
 #include <lv2/core/lv2.h>
 #include <lv2/instance-access/instance-access.h>
+#include <lv2/options/options.h>
 #include <lv2/ui/ui.h>
+#include <lv2/urid/urid.h>
 
 #include <cstring>
 #include <new>
@@ -68,6 +71,17 @@ public:
         // The editor registers itself with the effect; the effect drives it from here on.
         editor = new (std::nothrow) CEdgeformEditor(effect);
         AEffect* record = effect->getAeffect();
+        if (editor != nullptr) {
+            const float scale = hostScale(features);
+            if (scale != 0.0f) {
+                // Handed over as the VST2 window scale message; an unusable one is refused.
+                record->dispatcher(record, effVendorSpecific, 0x50726553, 0x41654373, nullptr, scale);
+            }
+            editor->setResizeHandler([this](int32_t width, int32_t height) {
+                return resize != nullptr && resize->ui_resize != nullptr &&
+                       resize->ui_resize(resize->handle, width, height) == 0;
+            });
+        }
         if (editor == nullptr || record->dispatcher(record, effEditOpen, 0, 0, const_cast<void*>(parent), 0.0f) == 0 ||
             editor->getFrame() == nullptr || editor->getFrame()->getNativeWindow() == nullptr)
             return false;
@@ -101,6 +115,23 @@ public:
     }
 
 private:
+    /// The host's ui:scaleFactor option, or 0 when it gives none.
+    static float hostScale(const LV2_Feature* const* features)
+    {
+        const auto* map = static_cast<const LV2_URID_Map*>(feature(features, LV2_URID__map));
+        const auto* options = static_cast<const LV2_Options_Option*>(feature(features, LV2_OPTIONS__options));
+        if (map == nullptr || map->map == nullptr || options == nullptr)
+            return 0.0f;
+        const LV2_URID scaleFactor = map->map(map->handle, LV2_UI__scaleFactor);
+        const LV2_URID atomFloat = map->map(map->handle, LV2_ATOM__Float);
+        for (const LV2_Options_Option* option = options; option->key != 0; ++option) {
+            if (option->key == scaleFactor && option->type == atomFloat && option->size == sizeof(float) &&
+                option->value != nullptr)
+                return *static_cast<const float*>(option->value);
+        }
+        return 0.0f;
+    }
+
     void mapPorts(const LV2UI_Port_Map* map)
     {
         if (map == nullptr || map->port_index == nullptr)

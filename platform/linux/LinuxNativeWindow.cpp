@@ -175,6 +175,7 @@ public:
     void present(uint32_t surface, const PixelImage& image, const PixelRect& area) override;
     bool nextEvent(WindowEvent& event) override;
     uint32_t openPopup(const PixelRect& area) override;
+    PixelRect screenArea() override;
     void closePopup(uint32_t surface) override;
     void takeKeyboardFocus() override;
     uintptr_t handle() const override { return window_.window; }
@@ -647,6 +648,21 @@ uint32_t LinuxNativeWindow::openPopup(const PixelRect& area)
     grabFor(popup);
     xcb_flush(connection_);
     return popup.id;
+}
+
+PixelRect LinuxNativeWindow::screenArea()
+{
+    if (windowGone_ || xcb_connection_has_error(connection_)) {
+        return PixelRect{};
+    }
+    // The window's screen is the one its parent is on; popups are made on its root.
+    Reply<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(
+        connection_, xcb_translate_coordinates(connection_, window_.window, screen_->root, 0, 0), nullptr));
+    if (!origin) {
+        return PixelRect{};
+    }
+    return PixelRect{-origin->dst_x, -origin->dst_y, screen_->width_in_pixels - origin->dst_x,
+                     screen_->height_in_pixels - origin->dst_y};
 }
 
 // The grabs follow the map request, so the server sees a viewable window. Their answers

@@ -8,6 +8,7 @@ namespace {
 StubWindow* currentWindow = nullptr;
 int32_t windowsCreated = 0;
 WindowStatus failure = WindowStatus::kOk;
+DisplayInfo display;
 
 void copyInto(StubSurface& target, const PixelImage& image, const PixelRect& area)
 {
@@ -115,6 +116,21 @@ StubWindow* stubCurrentWindow()
 int32_t stubWindowsCreated()
 {
     return windowsCreated;
+}
+
+PixelRect StubWindow::screenArea()
+{
+    return PixelRect{0, 0, display.screenWidth, display.screenHeight};
+}
+
+void stubSetDisplayInfo(const DisplayInfo& info)
+{
+    display = info;
+}
+
+DisplayInfo displayInfoFor(uintptr_t /*parent*/)
+{
+    return display;
 }
 
 void stubFailWindows(WindowStatus status)

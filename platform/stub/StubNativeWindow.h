@@ -28,6 +28,8 @@ public:
     void present(uint32_t surface, const PixelImage& image, const PixelRect& area) override;
     bool nextEvent(WindowEvent& event) override;
     uint32_t openPopup(const PixelRect& area) override;
+    /// The screen stubSetDisplayInfo gave, with the window at its top-left corner.
+    PixelRect screenArea() override;
     void closePopup(uint32_t surface) override;
     void takeKeyboardFocus() override { ++focusRequests; }
     uintptr_t handle() const override { return reinterpret_cast<uintptr_t>(this); }
@@ -59,6 +61,9 @@ private:
 StubWindow* stubCurrentWindow();
 /// Windows created since the process started (destroyed ones included). [main thread]
 int32_t stubWindowsCreated();
+/// What displayInfoFor answers from now on (all zeros at the start: nothing known).
+void stubSetDisplayInfo(const DisplayInfo& info);
+
 /// Makes the next createNativeWindow calls fail with `status` (kOk: succeed again).
 void stubFailWindows(WindowStatus status);
 

@@ -276,6 +276,7 @@ public:
     void present(uint32_t surface, const PixelImage& image, const PixelRect& area) override;
     bool nextEvent(WindowEvent& event) override;
     uint32_t openPopup(const PixelRect& area) override;
+    PixelRect screenArea() override;
     void closePopup(uint32_t surface) override;
     void takeKeyboardFocus() override;
     uintptr_t handle() const override { return reinterpret_cast<uintptr_t>(window_.window); }
@@ -469,6 +470,23 @@ bool Win32NativeWindow::nextEvent(WindowEvent& event)
         return true;
     }
     return false;
+}
+
+PixelRect Win32NativeWindow::screenArea()
+{
+    if (gone_ || window_.window == nullptr) {
+        return PixelRect{};
+    }
+    // The work area of the monitor showing the window: menus stay clear of the task bar.
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    POINT origin{0, 0};
+    if (!GetMonitorInfoW(MonitorFromWindow(window_.window, MONITOR_DEFAULTTONEAREST), &monitor) ||
+        !ClientToScreen(window_.window, &origin)) {
+        return PixelRect{};
+    }
+    return PixelRect{monitor.rcWork.left - origin.x, monitor.rcWork.top - origin.y, monitor.rcWork.right - origin.x,
+                     monitor.rcWork.bottom - origin.y};
 }
 
 uint32_t Win32NativeWindow::openPopup(const PixelRect& area)
@@ -805,6 +823,40 @@ std::unique_ptr<NativeWindow> createNativeWindow(uintptr_t parent, int32_t width
         *status = result;
     }
     return window;
+}
+
+DisplayInfo displayInfoFor(uintptr_t parent)
+{
+    DisplayInfo info;
+    HWND window = reinterpret_cast<HWND>(parent);
+    HMONITOR monitor = MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST);
+    MONITORINFO monitorInfo{};
+    monitorInfo.cbSize = sizeof monitorInfo;
+    if (monitor != nullptr && GetMonitorInfoW(monitor, &monitorInfo)) {
+        info.screenWidth = monitorInfo.rcMonitor.right - monitorInfo.rcMonitor.left;
+        info.screenHeight = monitorInfo.rcMonitor.bottom - monitorInfo.rcMonitor.top;
+    }
+    // The monitor's own DPI where Windows has it (8.1 on); the system's otherwise.
+    UINT dpiX = 0;
+    UINT dpiY = 0;
+    if (HMODULE shcore = LoadLibraryW(L"shcore.dll")) {
+        using GetDpiForMonitorFunction = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
+        auto getDpi = reinterpret_cast<GetDpiForMonitorFunction>(
+            reinterpret_cast<void*>(GetProcAddress(shcore, "GetDpiForMonitor")));
+        constexpr int kEffectiveDpi = 0;
+        if (getDpi == nullptr || monitor == nullptr || getDpi(monitor, kEffectiveDpi, &dpiX, &dpiY) != S_OK) {
+            dpiX = 0;
+        }
+        FreeLibrary(shcore);
+    }
+    if (dpiX == 0) {
+        if (HDC screen = GetDC(nullptr)) {
+            dpiX = static_cast<UINT>(GetDeviceCaps(screen, LOGPIXELSX));
+            ReleaseDC(nullptr, screen);
+        }
+    }
+    info.scale = dpiX > 0 ? dpiX / 96.0 : 0.0;
+    return info;
 }
 
 } // namespace platform

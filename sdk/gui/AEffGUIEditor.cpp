@@ -20,6 +20,22 @@ bool AEffGUIEditor::getRect(ERect** answer)
     return true;
 }
 
+void AEffGUIEditor::setUnitSize(int32_t width, int32_t height)
+{
+    unitWidth = width;
+    unitHeight = height;
+    setScale(scale);
+}
+
+void AEffGUIEditor::setScale(double pixelsPerUnit)
+{
+    scale = pixelsPerUnit > 0.0 ? pixelsPerUnit : 1.0;
+    rect.left = 0;
+    rect.top = 0;
+    rect.right = static_cast<int16_t>(gui::scaledLength(unitWidth, scale));
+    rect.bottom = static_cast<int16_t>(gui::scaledLength(unitHeight, scale));
+}
+
 bool AEffGUIEditor::open(void* parentWindow)
 {
     systemWindow = parentWindow;

@@ -5,6 +5,7 @@
 
 #include "sdk/AEffEditor.h"
 #include "sdk/gui/CFrame.h"
+#include "sdk/gui/Canvas.h"
 
 class AudioEffect;
 
@@ -43,6 +44,13 @@ public:
     virtual void endEdit(int32_t index);
 
     CFrame* getFrame() const { return frame; }
+    /// The window's size in units (the layout's), and the pixels a unit it is shown at:
+    /// getRect answers the size in pixels, which the host makes the window.
+    void setUnitSize(int32_t width, int32_t height);
+    int32_t getUnitWidth() const { return unitWidth; }
+    int32_t getUnitHeight() const { return unitHeight; }
+    void setScale(double pixelsPerUnit);
+    double getScale() const { return scale; }
     /// The kit's millisecond tick count.
     uint32_t getTicks() const;
 
@@ -54,4 +62,7 @@ protected:
 
 private:
     int32_t knobMode = kCircularMode;
+    int32_t unitWidth = 0;
+    int32_t unitHeight = 0;
+    double scale = 1.0;
 };

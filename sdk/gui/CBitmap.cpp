@@ -51,32 +51,73 @@ void CBitmap::setTransparentColor(const CColor& colour)
     transparentColour = colour;
     hasTransparentColour = true;
     masked.reset();
+    zoomedMasked.reset();
 }
 
-const gui::Canvas& CBitmap::maskedPixels()
+std::unique_ptr<gui::Canvas> CBitmap::maskedCopy(const gui::Canvas& source, const CColor& colour)
 {
-    if (!hasTransparentColour) {
+    const int32_t width = source.width();
+    const int32_t height = source.height();
+    auto copy = gui::createCanvas(width, height, source.scale());
+    const uint32_t* from = source.pixels();
+    uint32_t* target = copy->mutablePixels();
+    const int32_t sourceStride = source.stride() / 4;
+    const int32_t targetStride = copy->stride() / 4;
+    const uint32_t key = 0xFF000000u | (uint32_t{colour.red} << 16) | (uint32_t{colour.green} << 8) | colour.blue;
+    for (int32_t y = 0; y < height; ++y) {
+        for (int32_t x = 0; x < width; ++x) {
+            const uint32_t pixel = from[y * sourceStride + x];
+            target[y * targetStride + x] = pixel == key ? 0u : pixel;
+        }
+    }
+    copy->pixelsChanged();
+    return copy;
+}
+
+const gui::Canvas& CBitmap::pixelsFor(double scale)
+{
+    if (scale == 1.0 || !loaded || resourceId < 0) {
         return *canvas;
     }
-    if (!masked) {
-        const int32_t width = canvas->width();
-        const int32_t height = canvas->height();
-        masked = gui::createCanvas(width, height);
-        const uint32_t* source = canvas->pixels();
-        uint32_t* target = masked->mutablePixels();
-        const int32_t sourceStride = canvas->stride() / 4;
-        const int32_t targetStride = masked->stride() / 4;
-        const uint32_t key = 0xFF000000u | (uint32_t{transparentColour.red} << 16) |
-                             (uint32_t{transparentColour.green} << 8) | transparentColour.blue;
-        for (int32_t y = 0; y < height; ++y) {
-            for (int32_t x = 0; x < width; ++x) {
-                const uint32_t pixel = source[y * sourceStride + x];
-                target[y * targetStride + x] = pixel == key ? 0u : pixel;
+    if (zoomedScale != scale) {
+        zoomedScale = scale;
+        zoomed.reset();
+        zoomedMasked.reset();
+        gui::DecodedImage image;
+        const int32_t id = gui::scaledImageId(resourceId, scale);
+        // Only an image of exactly the zoomed size is taken; anything else would be drawn
+        // out of place.
+        if (id >= 0 && gui::loadImageResource(id, image) && image.width == gui::scaledLength(getWidth(), scale) &&
+            image.height == gui::scaledLength(getHeight(), scale)) {
+            zoomed = gui::createCanvas(image.width, image.height, scale);
+            uint32_t* target = zoomed->mutablePixels();
+            const int32_t strideWords = zoomed->stride() / 4;
+            for (int32_t y = 0; y < image.height; ++y) {
+                std::memcpy(&target[y * strideWords], &image.pixels[static_cast<size_t>(y) * image.width],
+                            static_cast<size_t>(image.width) * sizeof(uint32_t));
             }
+            zoomed->pixelsChanged();
         }
-        masked->pixelsChanged();
     }
-    return *masked;
+    return zoomed != nullptr ? *zoomed : *canvas;
+}
+
+const gui::Canvas& CBitmap::maskedPixels(double scale)
+{
+    const gui::Canvas& source = pixelsFor(scale);
+    if (!hasTransparentColour) {
+        return source;
+    }
+    if (&source == canvas.get()) {
+        if (!masked) {
+            masked = maskedCopy(source, transparentColour);
+        }
+        return *masked;
+    }
+    if (!zoomedMasked) {
+        zoomedMasked = maskedCopy(source, transparentColour);
+    }
+    return *zoomedMasked;
 }
 
 void CBitmap::draw(CDrawContext* context, const CRect& destination, const CPoint& offset)
@@ -84,10 +125,11 @@ void CBitmap::draw(CDrawContext* context, const CRect& destination, const CPoint
     if (context == nullptr) {
         return;
     }
+    gui::Canvas& target = context->getCanvas();
     if (useAlpha) {
-        context->getCanvas().blendFrom(*canvas, destination, offset, 1.0);
+        target.blendFrom(pixelsFor(target.scale()), destination, offset, 1.0);
     } else {
-        context->getCanvas().copyFrom(*canvas, destination, offset);
+        target.copyFrom(pixelsFor(target.scale()), destination, offset);
     }
 }
 
@@ -96,7 +138,8 @@ void CBitmap::drawTransparent(CDrawContext* context, const CRect& destination, c
     if (context == nullptr) {
         return;
     }
-    context->getCanvas().blendFrom(maskedPixels(), destination, offset, 1.0);
+    gui::Canvas& target = context->getCanvas();
+    target.blendFrom(maskedPixels(target.scale()), destination, offset, 1.0);
 }
 
 void CBitmap::drawAlphaBlend(CDrawContext* context, const CRect& destination, const CPoint& offset, uint8_t alpha)
@@ -104,5 +147,6 @@ void CBitmap::drawAlphaBlend(CDrawContext* context, const CRect& destination, co
     if (context == nullptr) {
         return;
     }
-    context->getCanvas().blendFrom(maskedPixels(), destination, offset, alpha / 255.0);
+    gui::Canvas& target = context->getCanvas();
+    target.blendFrom(maskedPixels(target.scale()), destination, offset, alpha / 255.0);
 }

@@ -16,10 +16,12 @@ namespace gui {
 struct DecodedImage;
 }
 
-/// An image. Whoever keeps a pointer to it holds a reference: `remember` adds one,
-/// `forget` drops one and destroys the bitmap with the last. A new bitmap has one
-/// reference, its creator's. A resource that is missing or does not decode gives an
-/// empty 1 × 1 bitmap (isLoaded() false), never a crash. [main thread]
+/// An image, in window units: its width and height are those of the image at its own
+/// size, and when it is drawn on a zoomed canvas it draws the module's own image of that
+/// scale (drawn for it, never stretched), loaded at first use. Whoever keeps a pointer to it holds a reference:
+/// `remember` adds one, `forget` drops one and destroys the bitmap with the last. A new bitmap has one reference, its
+/// creator's. A resource that is missing or does not decode gives an empty 1 × 1 bitmap (isLoaded() false), never a
+/// crash. [main thread]
 class CBitmap {
 public:
     /// Loads image resource `resourceId` of the module.
@@ -34,6 +36,7 @@ public:
     void forget();
     int32_t getReferenceCount() const { return referenceCount; }
 
+    /// The size in units.
     int32_t getWidth() const { return canvas->width(); }
     int32_t getHeight() const { return canvas->height(); }
     bool isLoaded() const { return loaded; }
@@ -57,14 +60,18 @@ public:
     void drawAlphaBlend(CDrawContext* context, const CRect& destination, const CPoint& offset = CPoint(),
                         uint8_t alpha = 255);
 
-    /// The decoded pixels.
+    /// The decoded pixels at the image's own size.
     const gui::Canvas& pixels() const { return *canvas; }
+    /// The pixels drawn on a canvas of `scale`: the module's image of that scale, or those
+    /// at the image's own size when the module has none (a bitmap made from PNG bytes).
+    const gui::Canvas& pixelsFor(double scale);
 
 private:
     ~CBitmap();
     /// Takes the decoded pixels, or makes the empty 1 × 1 image when there are none.
     void adopt(const gui::DecodedImage& image);
-    const gui::Canvas& maskedPixels();
+    const gui::Canvas& maskedPixels(double scale);
+    static std::unique_ptr<gui::Canvas> maskedCopy(const gui::Canvas& source, const CColor& key);
 
     int32_t referenceCount = 1;
     int32_t resourceId = -1;
@@ -74,4 +81,7 @@ private:
     CColor transparentColour{0, 0, 0, 0};
     std::unique_ptr<gui::Canvas> canvas;
     std::unique_ptr<gui::Canvas> masked;   ///< the image with the transparent colour cleared
+    double zoomedScale = 0.0;              ///< the scale of the two below; 0 while none was loaded
+    std::unique_ptr<gui::Canvas> zoomed;   ///< null when the module has no image of that scale
+    std::unique_ptr<gui::Canvas> zoomedMasked;
 };

@@ -13,7 +13,7 @@
 enum CHoriTxtAlign { kLeftText = 0, kCenterText, kRightText };
 
 /// A draw context: the window's, handed to views while they draw, or an offscreen one.
-/// Coordinates are those of the canvas. [main thread]
+/// Coordinates are the canvas's units. [main thread]
 class CDrawContext {
 public:
     explicit CDrawContext(gui::Canvas* canvas) : canvas(canvas) {}
@@ -43,8 +43,9 @@ public:
     int32_t getStringWidth(const char* text);
 
     gui::Canvas& getCanvas() { return *canvas; }
-    int32_t getWidth() const { return canvas->width(); }
-    int32_t getHeight() const { return canvas->height(); }
+    /// The size in units.
+    int32_t getWidth() const { return static_cast<int32_t>(canvas->width() / canvas->scale() + 0.5); }
+    int32_t getHeight() const { return static_cast<int32_t>(canvas->height() / canvas->scale() + 0.5); }
 
 protected:
     gui::Canvas* canvas;

@@ -1,6 +1,8 @@
 #include "sdk/gui/CFrame.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 
 #include "sdk/gui/AEffGUIEditor.h"
 #include "sdk/gui/CBitmap.h"
@@ -23,8 +25,9 @@ platform::PixelImage imageOf(const gui::Canvas& canvas)
     return image;
 }
 
-platform::PixelRect pixelRect(const CRect& area)
+platform::PixelRect pixelRect(const CRect& units, double scale)
 {
+    const CRect area = gui::scaledRect(units, scale);
     platform::PixelRect rect;
     rect.left = area.left;
     rect.top = area.top;
@@ -105,10 +108,10 @@ int32_t buttonsFromEvent(uint32_t modifiers, int32_t button)
     return buttons;
 }
 
-CFrame::CFrame(const CRect& frameSize, AEffGUIEditor* frameEditor)
-    : CView(frameSize),
-      editor(frameEditor),
-      canvas(gui::createCanvas(frameSize.width(), frameSize.height())),
+CFrame::CFrame(const CRect& frameSize, AEffGUIEditor* frameEditor, double pixelsPerUnit)
+    : CView(frameSize), editor(frameEditor), scale(pixelsPerUnit > 0.0 ? pixelsPerUnit : 1.0),
+      canvas(gui::createCanvas(gui::scaledLength(frameSize.width(), scale),
+                               gui::scaledLength(frameSize.height(), scale), scale)),
       context(canvas.get())
 {
     redraw();
@@ -136,7 +139,7 @@ CFrame::~CFrame()
 
 bool CFrame::open(uintptr_t parent, platform::WindowStatus* status)
 {
-    window = platform::createNativeWindow(parent, size.width(), size.height(), status);
+    window = platform::createNativeWindow(parent, getPixelWidth(), getPixelHeight(), status);
     if (window == nullptr) {
         return false;
     }
@@ -325,8 +328,21 @@ void CFrame::drawArea(const CRect& area)
 void CFrame::present(const CRect& area)
 {
     if (window != nullptr) {
-        window->present(0, imageOf(*canvas), pixelRect(area));
+        window->present(0, imageOf(*canvas), pixelRect(area, scale));
     }
+}
+
+CPoint CFrame::unitsOf(int32_t x, int32_t y) const
+{
+    if (scale == 1.0) {
+        return CPoint(x, y);
+    }
+    const double exactX = x / scale;
+    const double exactY = y / scale;
+    CPoint point(static_cast<int32_t>(std::floor(exactX)), static_cast<int32_t>(std::floor(exactY)));
+    point.fractionX = exactX - point.x;
+    point.fractionY = exactY - point.y;
+    return point;
 }
 
 CView* CFrame::viewAt(const CPoint& where) const
@@ -361,7 +377,7 @@ void CFrame::handleEvent(const platform::WindowEvent& event)
         mouseUp(event);
         break;
     case Type::kScroll: {
-        mousePosition = CPoint(event.x, event.y);
+        mousePosition = unitsOf(event.x, event.y);
         if (hasPopup()) {
             break;
         }
@@ -386,7 +402,11 @@ void CFrame::handleEvent(const platform::WindowEvent& event)
         onKeyUp(keyFromEvent(event));
         break;
     case Type::kExpose:
-        invalidRect(CRect(event.area.left, event.area.top, event.area.right, event.area.bottom));
+        // Every unit the exposed pixels touch.
+        invalidRect(CRect(static_cast<int32_t>(std::floor(event.area.left / scale)),
+                          static_cast<int32_t>(std::floor(event.area.top / scale)),
+                          static_cast<int32_t>(std::ceil(event.area.right / scale)),
+                          static_cast<int32_t>(std::ceil(event.area.bottom / scale))));
         break;
     case Type::kFocusOut:
         setFocusView(nullptr);
@@ -403,7 +423,7 @@ void CFrame::handleEvent(const platform::WindowEvent& event)
 
 void CFrame::mouseDown(const platform::WindowEvent& event)
 {
-    mousePosition = CPoint(event.x, event.y);
+    mousePosition = unitsOf(event.x, event.y);
     mouseButtons = buttonsFromEvent(event.modifiers, event.button);
     if (hasPopup()) {
         // A click in the window while a menu is open only closes the menu.
@@ -437,7 +457,7 @@ void CFrame::mouseDown(const platform::WindowEvent& event)
 
 void CFrame::mouseMoved(const platform::WindowEvent& event)
 {
-    mousePosition = CPoint(event.x, event.y);
+    mousePosition = unitsOf(event.x, event.y);
     if (mouseView == nullptr) {
         return;
     }
@@ -448,7 +468,7 @@ void CFrame::mouseMoved(const platform::WindowEvent& event)
 
 void CFrame::mouseUp(const platform::WindowEvent& event)
 {
-    mousePosition = CPoint(event.x, event.y);
+    mousePosition = unitsOf(event.x, event.y);
     if (mouseView == nullptr) {
         return;
     }
@@ -522,8 +542,26 @@ bool CFrame::openPopup(std::unique_ptr<CPopupMenuView> popup)
     if (popup == nullptr || window == nullptr) {
         return false;
     }
-    const CRect& area = popup->getArea();
-    platform::PixelRect rect = pixelRect(area);
+    platform::PixelRect rect = pixelRect(popup->getArea(), scale);
+    // A list that would reach past the screen holding the window moves back inside it,
+    // so every entry shows; at its left and top edge when it is larger than the screen.
+    const platform::PixelRect screen = window->screenArea();
+    if (!screen.empty()) {
+        const auto inside = [](int32_t low, int32_t high, int32_t screenLow, int32_t screenHigh) {
+            return high > screenHigh ? std::max(screenHigh - high, screenLow - low) : std::max(0, screenLow - low);
+        };
+        const int32_t dx = inside(rect.left, rect.right, screen.left, screen.right);
+        const int32_t dy = inside(rect.top, rect.bottom, screen.top, screen.bottom);
+        if (dx != 0 || dy != 0) {
+            // Whole units, rounded away from the edge the list came past.
+            const auto units = [this](int32_t pixels) {
+                const auto whole = static_cast<int32_t>(std::ceil(std::abs(pixels) / scale));
+                return pixels < 0 ? -whole : whole;
+            };
+            popup->moveBy(units(dx), units(dy));
+            rect = pixelRect(popup->getArea(), scale);
+        }
+    }
     const uint32_t surface = window->openPopup(rect);
     if (surface == 0) {
         return false;
@@ -597,7 +635,8 @@ void CFrame::popupEvent(CPopupMenuView* popup, const platform::WindowEvent& even
     };
     // The list under a point given in the event's surface, deepest first, and the point
     // in that list's coordinates.
-    const CPoint inWindow(popup->getArea().left + event.x, popup->getArea().top + event.y);
+    const CPoint onPopup = unitsOf(event.x, event.y);
+    const CPoint inWindow(popup->getArea().left + onPopup.x, popup->getArea().top + onPopup.y);
     CPopupMenuView* under = nullptr;
     for (auto it = popups.rbegin(); it != popups.rend(); ++it) {
         if ((*it)->getArea().pointInside(inWindow)) {
@@ -615,7 +654,7 @@ void CFrame::popupEvent(CPopupMenuView* popup, const platform::WindowEvent& even
         }
         if (entry != nullptr && entry->submenu != nullptr && entry->enabled) {
             const CPoint origin(list->getArea().right - 2, list->getArea().top + list->entryTop(index));
-            openPopup(std::make_unique<CPopupMenuView>(entry->submenu, origin, list->getLevel() + 1));
+            openPopup(std::make_unique<CPopupMenuView>(entry->submenu, origin, list->getLevel() + 1, scale));
         }
         refresh(list);
     };

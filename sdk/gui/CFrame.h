@@ -17,15 +17,23 @@ class CPopupMenuView;
 /// The root of a window. It owns the views added to it (destroying them with itself),
 /// keeps the window's pixels in a canvas of its own, and on each `idle` reads the native
 /// window's events, hands them to the views and shows what was redrawn: only the marked
-/// views' rectangles are drawn and sent to the screen. [main thread]
+/// views' rectangles are drawn and sent to the screen. The views live in units (the
+/// layout's coordinates); the window has `scale` pixels a unit, so at 200 % a frame of
+/// 410 × 337 units is a window of 820 × 674 pixels, drawn at that resolution, and pointer
+/// positions arrive in units with their fractions. [main thread]
 class CFrame : public CView {
 public:
-    CFrame(const CRect& size, AEffGUIEditor* editor);
+    CFrame(const CRect& size, AEffGUIEditor* editor, double scale = 1.0);
     ~CFrame() override;
 
     /// Opens the native window inside `parent`; false (and *status) when it cannot.
     bool open(uintptr_t parent, platform::WindowStatus* status = nullptr);
     bool isWindowOpen() const { return window != nullptr; }
+    /// Pixels a unit.
+    double getScale() const { return scale; }
+    /// The window's size in pixels.
+    int32_t getPixelWidth() const { return gui::scaledLength(size.width(), scale); }
+    int32_t getPixelHeight() const { return gui::scaledLength(size.height(), scale); }
     platform::NativeWindow* getNativeWindow() const { return window.get(); }
 
     /// Adds a view on top of the others; the frame owns it from now on.
@@ -90,6 +98,8 @@ public:
 
 private:
     CView* viewAt(const CPoint& where) const;
+    /// A position on a surface, in pixels, as units with their fractions.
+    CPoint unitsOf(int32_t x, int32_t y) const;
     void mouseDown(const platform::WindowEvent& event);
     void mouseMoved(const platform::WindowEvent& event);
     void mouseUp(const platform::WindowEvent& event);
@@ -99,6 +109,7 @@ private:
     void present(const CRect& area);
 
     AEffGUIEditor* editor;
+    double scale;
     std::unique_ptr<platform::NativeWindow> window;
     std::unique_ptr<gui::Canvas> canvas;
     CDrawContext context;

@@ -112,7 +112,7 @@ bool COptionMenu::popup(const CPoint& where)
     }
     lastResult = -1;
     lastMenu = nullptr;
-    return frame->openPopup(std::make_unique<CPopupMenuView>(this, where, 0));
+    return frame->openPopup(std::make_unique<CPopupMenuView>(this, where, 0, frame->getScale()));
 }
 
 void COptionMenu::takeChoice(COptionMenu* menu, int32_t index)

@@ -35,11 +35,10 @@ int32_t listWidth(const COptionMenu& menu)
 
 }  // namespace
 
-CPopupMenuView::CPopupMenuView(COptionMenu* owner, const CPoint& origin, int32_t listLevel)
-    : menu(owner),
-      area(origin.x, origin.y, origin.x + listWidth(*owner), origin.y + listHeight(*owner)),
+CPopupMenuView::CPopupMenuView(COptionMenu* owner, const CPoint& origin, int32_t listLevel, double scale)
+    : menu(owner), area(origin.x, origin.y, origin.x + listWidth(*owner), origin.y + listHeight(*owner)),
       level(listLevel),
-      canvas(gui::createCanvas(area.width(), area.height()))
+      canvas(gui::createCanvas(gui::scaledLength(area.width(), scale), gui::scaledLength(area.height(), scale), scale))
 {
 }
 

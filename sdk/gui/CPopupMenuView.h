@@ -17,12 +17,15 @@ public:
     static constexpr int32_t kRowHeight = 18;
     static constexpr int32_t kSeparatorHeight = 7;
 
-    /// A list of `menu`'s entries with its top-left corner at `origin` (window coordinates).
-    CPopupMenuView(COptionMenu* menu, const CPoint& origin, int32_t level);
+    /// A list of `menu`'s entries with its top-left corner at `origin` (window units),
+    /// drawn at `scale` pixels a unit (the window's).
+    CPopupMenuView(COptionMenu* menu, const CPoint& origin, int32_t level, double scale = 1.0);
 
     COptionMenu* getMenu() const { return menu; }
-    /// Its place in window coordinates.
+    /// Its place in window units.
     const CRect& getArea() const { return area; }
+    /// Moves the list by `dx`, `dy` units (before it is shown).
+    void moveBy(int32_t dx, int32_t dy) { area.offset(dx, dy); }
     int32_t getLevel() const { return level; }
     uint32_t getSurface() const { return surface; }
     void setSurface(uint32_t id) { surface = id; }

@@ -72,7 +72,7 @@ void CSlider::draw(CDrawContext* context)
     setDirty(false);
 }
 
-float CSlider::valueForPointer(int32_t along) const
+float CSlider::valueForPointer(double along) const
 {
     // Pointer travel over the handle range moves the value over its range; upward (or
     // rightward, for a horizontal slider) increases it.
@@ -100,7 +100,8 @@ CMouseEventResult CSlider::onMouseDown(CPoint& where, const int32_t& buttons)
         return CMouseEventResult::kNotHandled;
     }
     dragging = true;
-    dragStart = (style & kVertical) != 0 ? where.y : where.x;
+    // With the pointer's fractions, so a drag on a zoomed window moves by every pixel.
+    dragStart = (style & kVertical) != 0 ? where.exactY() : where.exactX();
     dragStartValue = value;
     dragZoomed = (buttons & kShift) != 0;
     beginEdit();
@@ -112,7 +113,7 @@ CMouseEventResult CSlider::onMouseMoved(CPoint& where, const int32_t& buttons)
     if (!dragging) {
         return CMouseEventResult::kNotHandled;
     }
-    const int32_t along = (style & kVertical) != 0 ? where.y : where.x;
+    const double along = (style & kVertical) != 0 ? where.exactY() : where.exactX();
     const bool zoomed = (buttons & kShift) != 0;
     if (zoomed != dragZoomed) {
         // Restart the drag from here so that pressing or releasing Shift never jumps.

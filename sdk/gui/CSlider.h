@@ -65,10 +65,10 @@ protected:
     bool transparentHandle = true;
 
 private:
-    float valueForPointer(int32_t along) const;
+    float valueForPointer(double along) const;
 
     bool dragging = false;
-    int32_t dragStart = 0;       ///< pointer position along the track at the press
+    double dragStart = 0.0; ///< pointer position along the track at the press, in units
     float dragStartValue = 0.0f;
     bool dragZoomed = false;
 };

@@ -21,6 +21,26 @@ struct ImageResource {
 /// build). [any thread]
 ImageResource findImageResource(int32_t id);
 
+/// The resource number of image `id` drawn for a window at `scale` pixels a unit: `id`
+/// itself at 1, id + 10000, + 20000 and + 30000 for the images drawn at 1.5, 2 and 3;
+/// -1 for any other scale (no image is drawn for it). [any thread]
+inline int32_t scaledImageId(int32_t id, double scale)
+{
+    if (scale == 1.0) {
+        return id;
+    }
+    if (scale == 1.5) {
+        return id + 10000;
+    }
+    if (scale == 2.0) {
+        return id + 20000;
+    }
+    if (scale == 3.0) {
+        return id + 30000;
+    }
+    return -1;
+}
+
 /// A decoded image: `width` × `height` pixels 0xAARRGGBB with the colour premultiplied by
 /// alpha (the canvas layout), the top row first, rows without padding.
 struct DecodedImage {

@@ -12,6 +12,7 @@
 #include "editor/CStateButton.h"
 #include "editor/CValueDisplay.h"
 #include "effect/EdgeformParameters.h"
+#include "platform/stub/StubNativeWindow.h"
 #include "sdk/gui/AEffGUIEditor.h"
 
 namespace editor_test {
@@ -232,6 +233,58 @@ TEST_F(EditorControls, ASliderMovesOnlyWhenItsHandleIsGrabbed)
     release(40, handle.top + 20 - 73);
     expectOneBracket(kGain);
 }
+
+/// The controls on a window opened at a zoom (the desktop's scale), driven by pointer
+/// positions in the window's pixels.
+class ZoomedDrag : public EditorFixture, public ::testing::WithParamInterface<int32_t> {
+protected:
+    void SetUp() override
+    {
+        EditorFixture::SetUp();
+        platform::DisplayInfo display;
+        display.scale = zoom() / 100.0;
+        platform::stubSetDisplayInfo(display);
+        createEffect();
+        ASSERT_TRUE(openWindow());
+        idle();
+        ASSERT_EQ(window().width(), px(410));
+    }
+    int32_t zoom() const { return GetParam(); }
+    double scale() const { return zoom() / 100.0; }
+    /// The window pixel of a position in units.
+    int32_t px(double units) const { return static_cast<int32_t>(std::floor(units * scale() + 0.5)); }
+};
+
+TEST_P(ZoomedDrag, TheSameDistanceInUnitsGivesTheSameValueAndEveryPixelCounts)
+{
+    // Linear knob mode: 200 units of travel cover the range whatever the zoom, and a
+    // pixel, a fraction of a unit on a zoomed window, moves the value by its share.
+    dispatch(effSetEditKnobMode, 0, kLinearMode);
+    const int32_t x = px(kKnobX);
+    const int32_t y = px(kKnobY);
+    press(x, y);
+    move(x + px(60), y - px(40));
+    EXPECT_NEAR(parameter(kThreshold), 0.5f, 1e-5);
+    move(x + px(60) + 1, y - px(40));
+    EXPECT_NEAR(parameter(kThreshold), 0.5f + 1.0f / (200.0f * static_cast<float>(scale())), 1e-5);
+    release(x + px(60) + 1, y - px(40));
+
+    // The Gain slider: its handle's 146 units of travel cover the range.
+    const CRect handle = editor->getSlider(0)->handleRect();
+    ASSERT_EQ(handle.top, 108 + 73) << "in units at every zoom";
+    const int32_t grab = px(handle.top + 20);
+    press(px(40), grab);
+    move(px(40), grab - 3);
+    EXPECT_NEAR(parameter(kGain), 0.5f + 3.0f / (146.0f * static_cast<float>(scale())), 1e-5);
+    move(px(40), grab - px(73));
+    EXPECT_NEAR(parameter(kGain), 1.0f, 1e-5);
+    release(px(40), grab - px(73));
+}
+
+INSTANTIATE_TEST_SUITE_P(Zooms, ZoomedDrag, ::testing::Values(100, 150, 200, 300),
+                         [](const ::testing::TestParamInfo<int32_t>& info) {
+                             return std::to_string(info.param) + "percent";
+                         });
 
 TEST_F(EditorControls, AWindowClosedDuringADragStillEndsTheEdit)
 {

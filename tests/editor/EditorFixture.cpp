@@ -14,6 +14,7 @@ void EditorFixture::SetUp()
 {
     platform::stubSetTickCount(100000);
     platform::stubFailWindows(platform::WindowStatus::kOk);
+    platform::stubSetDisplayInfo(platform::DisplayInfo{});
     platform::stubResetSettings();
     platform::stubResetChoosers();
     home = std::make_unique<testing_host::ScratchFolder>("edgeform-editor-");

@@ -73,10 +73,10 @@ TEST_F(EditorSettingsTest, AChangedHoldModeIsWrittenAndReadByTheNextInstance)
     EXPECT_TRUE(editor->getOptionsButton()->isCheckEntry(4));
     EXPECT_EQ(editor->getClipLight(0)->getHoldMode(), 2);
     const std::vector<std::string> reads = platform::stubSettingsReads();
-    const std::vector<std::string> order = {"OverMode", "No Latency Mode", "Show Presets Path",
-                                            "Backward Compatibility Mode", "PresetPath"};
+    const std::vector<std::string> order = {
+        "OverMode", "No Latency Mode", "Show Presets Path", "Backward Compatibility Mode", "PresetPath", "Zoom"};
     ASSERT_GE(reads.size(), order.size());
-    EXPECT_EQ(std::vector<std::string>(reads.end() - 5, reads.end()), order);
+    EXPECT_EQ(std::vector<std::string>(reads.end() - 6, reads.end()), order);
 }
 
 TEST_F(EditorSettingsTest, AStoredHoldModeOutsideTheMenuChecksNoEntryAndReachesTheLights)

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "EditorFixture.h"
 #include "editor/CAboutSplash.h"
 #include "editor/CClipLight.h"
@@ -15,6 +18,7 @@
 #include "effect/EdgeformParameters.h"
 #include "platform/stub/StubMessageBox.h"
 #include "platform/stub/StubModulePath.h"
+#include "platform/stub/StubNativeWindow.h"
 #include "sdk/gui/CModalDialog.h"
 #include "sdk/gui/CPopupMenuView.h"
 
@@ -194,7 +198,108 @@ protected:
         event.type = platform::WindowEvent::Type::kButtonRelease;
         popupEvent(popup, event);
     }
+
+    /// Chooses entry `index` of the Zoom list (0 "Auto", then 100, 150, 200 and 300 %),
+    /// which opens as the pointer moves over "Zoom", on a window shown at `scale`.
+    void chooseZoom(int32_t index, int32_t scale = 1)
+    {
+        click(60 * scale, 38 * scale);
+        const uint32_t menu = window().topPopup();
+        ASSERT_NE(menu, 0u);
+        platform::WindowEvent event;
+        event.x = 30 * scale;
+        event.y = (frame().getPopup(0)->entryTop(10) + 5) * scale;
+        event.type = platform::WindowEvent::Type::kMotion;
+        popupEvent(menu, event);
+        const uint32_t list = window().topPopup();
+        ASSERT_NE(list, menu) << "the Zoom list did not open";
+        ASSERT_NE(frame().getPopup(1), nullptr);
+        event.y = (frame().getPopup(1)->entryTop(index) + 5) * scale;
+        popupEvent(list, event);
+        event.button = 1;
+        event.type = platform::WindowEvent::Type::kButtonPress;
+        popupEvent(list, event);
+        event.type = platform::WindowEvent::Type::kButtonRelease;
+        popupEvent(list, event);
+    }
 };
+
+TEST_F(OptionsButton, AZoomChosenInTheMenuResizesTheHostsWindowAtOnceAndIsKept)
+{
+    chooseZoom(3);
+    idle();
+    ASSERT_EQ(host.windowSizes.size(), 1u);
+    EXPECT_EQ(host.windowSizes[0], std::make_pair(820, 674));
+    EXPECT_EQ(window().width(), 820);
+    EXPECT_EQ(window().height(), 674);
+    ERect* rect = nullptr;
+    ASSERT_EQ(dispatch(effEditGetRect, 0, 0, &rect), 1);
+    EXPECT_EQ(rect->right - rect->left, 820);
+    EXPECT_TRUE(button().getEntry(10)->submenu->isCheckEntry(3)) << "200%";
+
+    // The next instance opens at the user's choice; "Auto" again leaves the desktop's.
+    destroyEffect();
+    createEffect();
+    ASSERT_TRUE(openWindow());
+    idle();
+    EXPECT_EQ(window().width(), 820);
+    host.windowSizes.clear();
+    chooseZoom(0, 2);
+    idle();
+    EXPECT_EQ(host.windowSizes, (std::vector<std::pair<int32_t, int32_t>>{{410, 337}}));
+    EXPECT_EQ(window().width(), 410);
+}
+
+TEST_F(OptionsButton, AHostThatRefusesTheResizeKeepsTheZoomAndTheWindowSaysSo)
+{
+    host.resizesWindow = false;
+    chooseZoom(2);
+    idle();
+    EXPECT_EQ(host.windowSizes, (std::vector<std::pair<int32_t, int32_t>>{{615, 506}}));
+    EXPECT_EQ(window().width(), 410);
+    auto* dialog = dynamic_cast<CModalDialog*>(frame().getModalView());
+    ASSERT_NE(dialog, nullptr) << "the refusal is told inside the window";
+    EXPECT_NE(dialog->getText().find("100 %"), std::string::npos) << dialog->getText();
+    EXPECT_TRUE(button().getEntry(10)->submenu->isCheckEntry(0)) << "the menu shows the zoom it has";
+}
+
+TEST_F(OptionsButton, AMenuThatWouldReachPastTheScreenOpensInsideItAndStillWorks)
+{
+    // A screen that ends above the options menu's bottom and left of its Zoom list's
+    // right edge (the window at its top-left corner).
+    platform::DisplayInfo display;
+    display.screenWidth = 240;
+    display.screenHeight = 200;
+    platform::stubSetDisplayInfo(display);
+    click(60, 38);
+    const uint32_t menu = window().topPopup();
+    ASSERT_NE(menu, 0u);
+    const CRect options = frame().getPopup(0)->getArea();
+    EXPECT_LE(options.bottom, 200);
+    EXPECT_GE(options.top, 0);
+    platform::WindowEvent event;
+    event.x = 30;
+    event.y = frame().getPopup(0)->entryTop(10) + 5;
+    event.type = platform::WindowEvent::Type::kMotion;
+    popupEvent(menu, event);
+    ASSERT_NE(frame().getPopup(1), nullptr);
+    const CRect zoom = frame().getPopup(1)->getArea();
+    EXPECT_LE(zoom.right, 240);
+    EXPECT_LE(zoom.bottom, 200);
+    // The moved list answers where it is shown: its "200%" is chosen.
+    const uint32_t list = window().topPopup();
+    event.y = frame().getPopup(1)->entryTop(3) + 5;
+    popupEvent(list, event);
+    event.button = 1;
+    event.type = platform::WindowEvent::Type::kButtonPress;
+    popupEvent(list, event);
+    event.type = platform::WindowEvent::Type::kButtonRelease;
+    popupEvent(list, event);
+    idle();
+    EXPECT_TRUE(button().getEntry(10)->submenu->isCheckEntry(3));
+    EXPECT_TRUE(host.windowSizes.empty()) << "the largest zoom that fits the screen is the 100 % it has";
+    EXPECT_EQ(window().width(), 410);
+}
 
 TEST_F(OptionsButton, TheFaceShowsTheEffectStateByPrecedence)
 {
@@ -224,9 +329,12 @@ TEST_F(OptionsButton, TheHostsBypassAndSuspendReachTheFace)
     EXPECT_STREQ(button().faceText(), "");
 }
 
-TEST_F(OptionsButton, TheMenuHasTheEntriesAndTheAboutEntryLast)
+TEST_F(OptionsButton, TheMenuHasTheEntriesTheAboutEntryAndTheZoomList)
 {
-    ASSERT_EQ(button().getNbEntries(), 9);
+    ASSERT_EQ(button().getNbEntries(), 11);
+    EXPECT_EQ(button().getEntry(10)->text, "Zoom");
+    ASSERT_NE(button().getEntry(10)->submenu, nullptr);
+    EXPECT_TRUE(button().getEntry(10)->submenu->isCheckEntry(0)) << "Auto, the first use's zoom";
     EXPECT_EQ(button().getEntry(0)->text, "Enable 24 bit dithering");
     EXPECT_FALSE(button().getEntry(0)->checked);
     EXPECT_TRUE(button().getEntry(2)->checked) << "Clip Lights Hold Indefinitely";

@@ -68,7 +68,7 @@ TEST_F(CSettingsStoreTest, ReadsInItsOrderAndWritesInItsOrder)
     store.read(settings);
     EXPECT_EQ(platform::stubSettingsReads(),
               (std::vector<std::string>{"OverMode", "No Latency Mode", "Show Presets Path",
-                                        "Backward Compatibility Mode", "PresetPath"}));
+                                        "Backward Compatibility Mode", "PresetPath", "Zoom"}));
 
     ASSERT_TRUE(store.write(changed()));
 

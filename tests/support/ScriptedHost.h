@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "sdk/AEffect.h"
@@ -33,6 +35,12 @@ struct ScriptedHost {
     std::vector<int32_t> beginEdits;
     std::vector<int32_t> endEdits;
     std::vector<EditCall> editCalls;
+    /// The sizes audioMasterSizeWindow asked for, in order.
+    std::vector<std::pair<int32_t, int32_t>> windowSizes;
+    /// Whether the host resizes its window when asked; `resizeWindow`, when set, does it
+    /// and answers instead.
+    bool resizesWindow = true;
+    std::function<bool(int32_t, int32_t)> resizeWindow;
 
     static ScriptedHost*& active()
     {
@@ -81,6 +89,11 @@ struct ScriptedHost {
             host->endEdits.push_back(index);
             host->editCalls.push_back({opcode, index});
             return 1;
+        case audioMasterSizeWindow:
+            host->windowSizes.emplace_back(index, static_cast<int32_t>(value));
+            if (host->resizeWindow)
+                return host->resizeWindow(index, static_cast<int32_t>(value)) ? 1 : 0;
+            return host->resizesWindow ? 1 : 0;
         default:
             return 0;
         }

@@ -58,4 +58,57 @@ TEST_F(Win32SettingsStoreTest, ARecordWrittenAtDestructionIsReadAtTheNextConstru
     RegCloseKey(key);
 }
 
+TEST_F(Win32SettingsStoreTest, TheZoomIsADwordWrittenOnlyOnceChosenAndAnythingElseReadsAsAuto)
+{
+    {
+        EditorSettings settings;
+        CSettingsStore store(name);
+        store.read(settings);
+        settings.overMode = 1;
+        EXPECT_TRUE(store.write(settings));
+    }
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, keyPath.c_str(), 0, KEY_QUERY_VALUE | KEY_SET_VALUE, &key),
+              ERROR_SUCCESS);
+    EXPECT_EQ(RegQueryValueExA(key, "Zoom", nullptr, nullptr, nullptr, nullptr), ERROR_FILE_NOT_FOUND)
+        << "\"Auto\" is not written while it was never chosen";
+    {
+        EditorSettings settings;
+        CSettingsStore store(name);
+        store.read(settings);
+        EXPECT_EQ(settings.zoom, 0);
+        settings.zoom = 200;
+        EXPECT_TRUE(store.write(settings));
+    }
+    DWORD type = 0;
+    DWORD value = 0;
+    DWORD size = sizeof value;
+    ASSERT_EQ(RegQueryValueExA(key, "Zoom", nullptr, &type, reinterpret_cast<BYTE*>(&value), &size), ERROR_SUCCESS);
+    EXPECT_EQ(type, static_cast<DWORD>(REG_DWORD));
+    EXPECT_EQ(value, 200u);
+
+    const struct {
+        const char* what;
+        DWORD type;
+        std::string bytes;
+    } garbled[] = {
+        {"a zoom not offered", REG_DWORD, std::string("\xaf\0\0\0", 4)},
+        {"a string", REG_SZ, std::string("200", 4)},
+        {"too short", REG_BINARY, std::string("\xc8", 1)},
+    };
+    for (const auto& c : garbled) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(RegSetValueExA(key, "Zoom", 0, c.type, reinterpret_cast<const BYTE*>(c.bytes.data()),
+                                 static_cast<DWORD>(c.bytes.size())),
+                  ERROR_SUCCESS);
+        EditorSettings settings;
+        settings.zoom = 150;
+        CSettingsStore store(name);
+        store.read(settings);
+        EXPECT_EQ(settings.zoom, 0);
+        EXPECT_EQ(settings.overMode, 1) << "the other values are read as before";
+    }
+    RegCloseKey(key);
+}
+
 } // namespace

@@ -27,6 +27,7 @@
 #include "editor/CEdgeformEditor.h"
 #include "effect/EdgeformParameters.h"
 #include "integration/LoadedModule.h"
+#include "platform/stub/StubNativeWindow.h"
 #include "platform/stub/StubUserFolders.h"
 #include "presets/CMenuButton.h"
 #include "sdk/gui/CPopupMenuView.h"
@@ -215,9 +216,14 @@ protected:
         if (xhost) {
             EXPECT_EQ(xhost->takeErrors(), 0) << "X errors on the host's connection";
         }
-        // Later tests of this process open their editors on an empty presets folder.
+        // Later tests of this process open their editors on an empty presets folder, at
+        // 100 %, from the server's own resources.
         std::error_code ignored;
         std::filesystem::remove_all(presetsFolder(), ignored);
+        std::filesystem::remove_all(home->path / "config", ignored);
+        if (xhost) {
+            xhost->setResources("");
+        }
     }
 
     intptr_t dispatch(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr, float opt = 0.0f)
@@ -445,6 +451,92 @@ TEST_F(X11Host, TheEditorOpensAsAShownChildOfTheHostsWindowAndLeavesNoneBehind)
 
     closeEditor();
     EXPECT_TRUE(eventually([&] { return xhost->children(parent).empty(); }));
+}
+
+TEST_F(X11Host, XftDpiOf192InTheServersResourcesOpensTheEditorAtTwiceItsSize)
+{
+    xhost->setResources("Xft.antialias:\t1\nXft.dpi:\t192\nXft.hinting:\t1\n");
+    ERect* rect = nullptr;
+    ASSERT_EQ(dispatch(effEditGetRect, 0, 0, &rect), 1);
+    ASSERT_NE(rect, nullptr);
+    EXPECT_EQ(rect->right - rect->left, 820);
+    EXPECT_EQ(rect->bottom - rect->top, 674);
+    // The host makes its window the size asked for, so the whole editor shows.
+    xhost->resizeWindow(parent, 820, 674);
+
+    const xcb_window_t child = openEditor(parent);
+    ASSERT_NE(child, static_cast<xcb_window_t>(XCB_NONE));
+    WindowGeometry geometry;
+    ASSERT_TRUE(xhost->geometry(child, geometry));
+    EXPECT_EQ(geometry.width, 820);
+    EXPECT_EQ(geometry.height, 674);
+    // Drawn at that size, as the stub backend draws the window at 200 %.
+    platform::DisplayInfo display;
+    display.scale = 2.0;
+    platform::stubSetDisplayInfo(display);
+    const std::vector<uint32_t> expected = stubRenderOfCurrentState();
+    platform::stubSetDisplayInfo(platform::DisplayInfo{});
+    ASSERT_EQ(expected.size(), size_t{820} * 674);
+    PixelDifference difference;
+    idleUntil([&] {
+        difference = compare(xhost->readPixels(child, 820, 674), expected, 820);
+        return difference.count == 0;
+    });
+    EXPECT_EQ(difference.count, 0u) << difference.describe();
+}
+
+TEST_F(X11Host, AZoomChosenInTheMenuResizesTheHostsWindowAndTheNextEditorOpensAtIt)
+{
+    host.resizeWindow = [&](int32_t width, int32_t height) {
+        xhost->resizeWindow(parent, width, height);
+        return true;
+    };
+    ASSERT_NE(openEditor(parent), static_cast<xcb_window_t>(XCB_NONE));
+    idle();
+    std::vector<xcb_window_t> before = topLevelWindows();
+
+    // The options menu, then its Zoom list, which opens as the pointer rests on "Zoom"
+    // (after six entries and four separators).
+    clickAt(60, 38);
+    WindowGeometry menu;
+    const xcb_window_t menuWindow = waitForMenu(before, menu);
+    ASSERT_NE(menuWindow, static_cast<xcb_window_t>(XCB_NONE)) << "no options menu";
+    before.push_back(menuWindow);
+    xhost->moveTo(menu.x + kMenuTextX, menu.y + kMenuMargin + 6 * kMenuRow + 4 * kMenuSeparator + kMenuRow / 2);
+    WindowGeometry list;
+    ASSERT_NE(waitForMenu(before, list), static_cast<xcb_window_t>(XCB_NONE)) << "no Zoom list";
+    // "Auto", "100%", then "150%".
+    clickInMenu(list, kMenuTextX, kMenuMargin + 2 * kMenuRow + kMenuRow / 2);
+
+    ASSERT_TRUE(idleUntil([&] { return !host.windowSizes.empty(); })) << "the host was not asked";
+    EXPECT_EQ(host.windowSizes, (std::vector<std::pair<int32_t, int32_t>>{{615, 506}}));
+    WindowGeometry child;
+    ASSERT_TRUE(idleUntil([&] {
+        const std::vector<xcb_window_t> children = xhost->children(parent);
+        return children.size() == 1 && xhost->geometry(children.back(), child) && child.viewable;
+    }));
+    EXPECT_EQ(child.width, 615);
+    EXPECT_EQ(child.height, 506);
+    WindowGeometry hostWindow;
+    ASSERT_TRUE(xhost->geometry(parent, hostWindow));
+    EXPECT_EQ(hostWindow.width, 615) << "resized through the host's callback";
+    EXPECT_EQ(hostWindow.height, 506);
+    closeEditor();
+    // The effect keeps the user's settings when it ends.
+    dispatch(effMainsChanged, 0, 0);
+    dispatch(effClose);
+    effect = nullptr;
+
+    // The choice is the user's from now on: the next instance asks for the same size.
+    ScriptedHost otherHost;
+    AEffect* other = module->create(&ScriptedHost::callback);
+    ASSERT_NE(other, nullptr);
+    other->dispatcher(other, effOpen, 0, 0, nullptr, 0.0f);
+    ERect* rect = nullptr;
+    ASSERT_EQ(other->dispatcher(other, effEditGetRect, 0, 0, &rect, 0.0f), 1);
+    EXPECT_EQ(rect->right - rect->left, 615);
+    EXPECT_EQ(rect->bottom - rect->top, 506);
+    other->dispatcher(other, effClose, 0, 0, nullptr, 0.0f);
 }
 
 TEST_F(X11Host, DraggingTheGainHandleUpRaisesGainInsideOneEdit)

@@ -76,6 +76,24 @@ xcb_window_t XcbHost::createWindow(int x, int y, int width, int height)
     return window;
 }
 
+void XcbHost::resizeWindow(xcb_window_t window, int width, int height)
+{
+    const uint32_t values[] = {static_cast<uint32_t>(width), static_cast<uint32_t>(height)};
+    xcb_configure_window(connection_, window, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values);
+    sync();
+}
+
+void XcbHost::setResources(const std::string& text)
+{
+    if (text.empty()) {
+        xcb_delete_property(connection_, screen_->root, XCB_ATOM_RESOURCE_MANAGER);
+    } else {
+        xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, screen_->root, XCB_ATOM_RESOURCE_MANAGER,
+                            XCB_ATOM_STRING, 8, static_cast<uint32_t>(text.size()), text.data());
+    }
+    sync();
+}
+
 void XcbHost::destroyWindow(xcb_window_t window)
 {
     xcb_destroy_window(connection_, window);

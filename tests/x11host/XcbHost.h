@@ -37,6 +37,11 @@ public:
     /// A mapped top-level window at x, y of the root (no window manager moves it).
     xcb_window_t createWindow(int x, int y, int width, int height);
     void destroyWindow(xcb_window_t window);
+    /// Gives `window` a new size, as a host does when the plug-in asks for one.
+    void resizeWindow(xcb_window_t window, int width, int height);
+    /// Sets the server's resources (the root window's RESOURCE_MANAGER, what xrdb sets);
+    /// an empty text removes them.
+    void setResources(const std::string& text);
     /// The window's children, bottom first; empty when it has none or does not exist.
     std::vector<xcb_window_t> children(xcb_window_t window);
     /// False when the window does not exist.

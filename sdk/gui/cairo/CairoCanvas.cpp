@@ -20,18 +20,20 @@ void rectanglePath(cairo_t* cr, const CRect& area)
     cairo_rectangle(cr, area.left, area.top, area.width(), area.height());
 }
 
-void selectFont(cairo_t* cr, const FontDescription& font)
+// Text is set at its size in pixels on this canvas, so a zoomed window's letters are
+// hinted and drawn at their own resolution.
+void selectFont(cairo_t* cr, const FontDescription& font, double scale)
 {
     cairo_select_font_face(cr, font.family, CAIRO_FONT_SLANT_NORMAL,
                            font.bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
-    cairo_set_font_size(cr, font.pixelSize);
+    cairo_set_font_size(cr, font.pixelSize * scale);
 }
 
 class CairoCanvas final : public Canvas {
 public:
-    CairoCanvas(int32_t width, int32_t height)
+    CairoCanvas(int32_t width, int32_t height, double pixelsPerUnit)
         : surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(width, 1), std::max(height, 1))),
-          cr(cairo_create(surface))
+          cr(cairo_create(surface)), unitScale(pixelsPerUnit > 0.0 ? pixelsPerUnit : 1.0)
     {
         // Whole-pixel shapes stay crisp; text keeps its own antialiasing.
         cairo_set_antialias(cr, CAIRO_ANTIALIAS_GRAY);
@@ -50,6 +52,7 @@ public:
 
     int32_t width() const override { return cairo_image_surface_get_width(surface); }
     int32_t height() const override { return cairo_image_surface_get_height(surface); }
+    double scale() const override { return unitScale; }
     const uint32_t* pixels() const override
     {
         cairo_surface_flush(surface);
@@ -66,7 +69,7 @@ public:
     void pushClip(const CRect& area) override
     {
         cairo_save(cr);
-        rectanglePath(cr, area);
+        rectanglePath(cr, scaledRect(area, unitScale));
         cairo_clip(cr);
     }
     void popClip() override { cairo_restore(cr); }
@@ -76,7 +79,7 @@ public:
         cairo_save(cr);
         cairo_set_operator(cr, colour.alpha == 255 ? CAIRO_OPERATOR_SOURCE : CAIRO_OPERATOR_OVER);
         setSource(cr, colour);
-        rectanglePath(cr, area);
+        rectanglePath(cr, scaledRect(area, unitScale));
         cairo_fill(cr);
         cairo_restore(cr);
     }
@@ -85,8 +88,12 @@ public:
     {
         cairo_save(cr);
         setSource(cr, colour);
-        cairo_set_line_width(cr, 1.0);
-        cairo_rectangle(cr, area.left + 0.5, area.top + 0.5, area.width() - 1.0, area.height() - 1.0);
+        // The unit-wide line in whole pixels, so it stays sharp at every zoom.
+        const CRect pixels = scaledRect(area, unitScale);
+        const double line = std::max(1, scaledLength(1, unitScale));
+        cairo_set_line_width(cr, line);
+        cairo_rectangle(cr, pixels.left + line / 2.0, pixels.top + line / 2.0, pixels.width() - line,
+                        pixels.height() - line);
         cairo_stroke(cr);
         cairo_restore(cr);
     }
@@ -95,10 +102,10 @@ public:
     {
         cairo_save(cr);
         setSource(cr, colour);
-        cairo_set_line_width(cr, lineWidth);
+        cairo_set_line_width(cr, lineWidth * unitScale);
         cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-        cairo_move_to(cr, from.x + 0.5, from.y + 0.5);
-        cairo_line_to(cr, to.x + 0.5, to.y + 0.5);
+        cairo_move_to(cr, (from.x + 0.5) * unitScale, (from.y + 0.5) * unitScale);
+        cairo_line_to(cr, (to.x + 0.5) * unitScale, (to.y + 0.5) * unitScale);
         cairo_stroke(cr);
         cairo_restore(cr);
     }
@@ -119,8 +126,9 @@ public:
         if (text == nullptr) {
             return;
         }
+        const CRect box = scaledRect(area, unitScale);
         cairo_save(cr);
-        rectanglePath(cr, area);
+        rectanglePath(cr, box);
         cairo_clip(cr);
         if (background != nullptr) {
             cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
@@ -128,20 +136,20 @@ public:
             cairo_paint(cr);
             cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
         }
-        selectFont(cr, font);
+        selectFont(cr, font, unitScale);
         cairo_text_extents_t extents;
         cairo_text_extents(cr, text, &extents);
         cairo_font_extents_t fontExtents;
         cairo_font_extents(cr, &fontExtents);
-        double x = area.left;
+        double x = box.left;
         if (align == TextAlign::kCenter) {
-            x = area.left + (area.width() - extents.x_advance) / 2.0;
+            x = box.left + (box.width() - extents.x_advance) / 2.0;
         } else if (align == TextAlign::kRight) {
-            x = area.right - extents.x_advance;
+            x = box.right - extents.x_advance;
         }
         // The line's ascent and descent centred in the rectangle, on whole pixels.
         const double baseline =
-            area.top + (area.height() - (fontExtents.ascent + fontExtents.descent)) / 2.0 + fontExtents.ascent;
+            box.top + (box.height() - (fontExtents.ascent + fontExtents.descent)) / 2.0 + fontExtents.ascent;
         setSource(cr, colour);
         cairo_move_to(cr, static_cast<int>(x + 0.5), static_cast<int>(baseline + 0.5));
         cairo_show_text(cr, text);
@@ -154,11 +162,11 @@ public:
             return 0.0;
         }
         cairo_save(cr);
-        selectFont(cr, font);
+        selectFont(cr, font, unitScale);
         cairo_text_extents_t extents;
         cairo_text_extents(cr, text, &extents);
         cairo_restore(cr);
-        return extents.x_advance;
+        return extents.x_advance / unitScale;
     }
 
     cairo_surface_t* cairoSurface() const { return surface; }
@@ -169,11 +177,20 @@ private:
     {
         const auto& other = static_cast<const CairoCanvas&>(source);
         cairo_surface_flush(other.surface);
+        const CRect box = scaledRect(area, unitScale);
         cairo_save(cr);
-        rectanglePath(cr, area);
+        rectanglePath(cr, box);
         cairo_clip(cr);
         cairo_set_operator(cr, op);
-        cairo_set_source_surface(cr, other.surface, area.left - sourceOffset.x, area.top - sourceOffset.y);
+        if (other.unitScale == unitScale) {
+            cairo_set_source_surface(cr, other.surface, box.left - scaledLength(sourceOffset.x, other.unitScale),
+                                     box.top - scaledLength(sourceOffset.y, other.unitScale));
+        } else {
+            // An image of another resolution: placed by units, sampled at the nearest pixel.
+            cairo_translate(cr, box.left - sourceOffset.x * unitScale, box.top - sourceOffset.y * unitScale);
+            cairo_scale(cr, unitScale / other.unitScale, unitScale / other.unitScale);
+            cairo_set_source_surface(cr, other.surface, 0, 0);
+        }
         // Whole-pixel copies need no filtering.
         cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
         if (alpha >= 1.0) {
@@ -186,13 +203,14 @@ private:
 
     cairo_surface_t* surface;
     cairo_t* cr;
+    double unitScale;
 };
 
 }  // namespace
 
-std::unique_ptr<Canvas> createCanvas(int32_t width, int32_t height)
+std::unique_ptr<Canvas> createCanvas(int32_t width, int32_t height, double scale)
 {
-    return std::make_unique<CairoCanvas>(width, height);
+    return std::make_unique<CairoCanvas>(width, height, scale);
 }
 
 }  // namespace gui

@@ -8,6 +8,10 @@
 // coverage, white on black, into a small opaque scratch DIB, and the colour is composited
 // into the canvas by that coverage here, so alpha stays right everywhere. The clip is
 // applied by cutting every rectangle, GDI's included, to it.
+//
+// Drawing coordinates are units; a canvas of scale s places every edge by scaledLength,
+// draws lines s times as wide and sets text at s times its size, at the DIB's own
+// resolution, so a zoomed window is drawn, never stretched. At scale 1 units are pixels.
 
 #include <windows.h>
 
@@ -125,8 +129,9 @@ std::wstring wideText(const char* text)
 
 class GdiCanvas final : public Canvas {
 public:
-    GdiCanvas(int32_t width, int32_t height)
-        : canvasWidth(std::max(width, 1)), canvasHeight(std::max(height, 1)), surface(canvasWidth, canvasHeight)
+    GdiCanvas(int32_t width, int32_t height, double pixelsPerUnit)
+        : canvasWidth(std::max(width, 1)), canvasHeight(std::max(height, 1)),
+          unitScale(pixelsPerUnit > 0.0 ? pixelsPerUnit : 1.0), surface(canvasWidth, canvasHeight)
     {
         if (surface.bits == nullptr) {
             // Without GDI the canvas still holds pixels; GDI's own operations draw nothing.
@@ -143,6 +148,7 @@ public:
 
     int32_t width() const override { return canvasWidth; }
     int32_t height() const override { return canvasHeight; }
+    double scale() const override { return unitScale; }
     const uint32_t* pixels() const override
     {
         GdiFlush();
@@ -156,7 +162,7 @@ public:
     }
     void pixelsChanged() override {}
 
-    void pushClip(const CRect& area) override { clips.push_back(clip().intersection(area)); }
+    void pushClip(const CRect& area) override { clips.push_back(clip().intersection(toPixels(area))); }
     void popClip() override
     {
         if (!clips.empty()) {
@@ -167,25 +173,29 @@ public:
     void fillRect(const CRect& area, const CColor& colour) override
     {
         // An opaque colour replaces, any other is drawn over, as on the other systems.
+        const CRect pixels = toPixels(area);
         if (colour.alpha == 255) {
-            replace(area.intersection(clip()), premultiplied(colour, 255));
+            replace(pixels.intersection(clip()), premultiplied(colour, 255));
         } else {
-            blend(area.intersection(clip()), colour);
+            blend(pixels.intersection(clip()), colour);
         }
     }
 
     void frameRect(const CRect& area, const CColor& colour) override
     {
-        if (area.width() <= 2 || area.height() <= 2) {
-            blend(area.intersection(clip()), colour);
+        // The unit-wide line in whole pixels, as on the other systems.
+        const CRect pixels = toPixels(area);
+        const int32_t line = std::max(1, scaledLength(1, unitScale));
+        if (pixels.width() <= 2 * line || pixels.height() <= 2 * line) {
+            blend(pixels.intersection(clip()), colour);
             return;
         }
         // Four strips that do not overlap, so that a translucent colour is drawn once.
         const CRect strips[] = {
-            CRect(area.left, area.top, area.right, area.top + 1),
-            CRect(area.left, area.bottom - 1, area.right, area.bottom),
-            CRect(area.left, area.top + 1, area.left + 1, area.bottom - 1),
-            CRect(area.right - 1, area.top + 1, area.right, area.bottom - 1),
+            CRect(pixels.left, pixels.top, pixels.right, pixels.top + line),
+            CRect(pixels.left, pixels.bottom - line, pixels.right, pixels.bottom),
+            CRect(pixels.left, pixels.top + line, pixels.left + line, pixels.bottom - line),
+            CRect(pixels.right - line, pixels.top + line, pixels.right, pixels.bottom - line),
         };
         for (const CRect& strip : strips) {
             blend(strip.intersection(clip()), colour);
@@ -194,10 +204,13 @@ public:
 
     void drawLine(const CPoint& from, const CPoint& to, const CColor& colour, double lineWidth) override
     {
-        const int penWidth = std::max(1, static_cast<int>(std::lround(lineWidth)));
+        const int penWidth = std::max(1, static_cast<int>(std::lround(lineWidth * unitScale)));
         const int32_t margin = penWidth / 2 + 2;
-        const CRect bounds(std::min(from.x, to.x) - margin, std::min(from.y, to.y) - margin,
-                           std::max(from.x, to.x) + margin + 1, std::max(from.y, to.y) + margin + 1);
+        // The pixels holding the centres of the two unit squares.
+        const POINT a{centrePixel(from.x), centrePixel(from.y)};
+        const POINT b{centrePixel(to.x), centrePixel(to.y)};
+        const CRect bounds(std::min(a.x, b.x) - margin, std::min(a.y, b.y) - margin, std::max(a.x, b.x) + margin + 1,
+                           std::max(a.y, b.y) + margin + 1);
         const CRect target = bounds.intersection(clip());
         if (target.isEmpty() || surface.bits == nullptr) {
             return;
@@ -207,8 +220,8 @@ public:
             return;
         }
         // GDI's coordinates are pixel centres, as the interface's points are.
-        const POINT start{from.x - target.left, from.y - target.top};
-        const POINT end{to.x - target.left, to.y - target.top};
+        const POINT start{a.x - target.left, a.y - target.top};
+        const POINT end{b.x - target.left, b.y - target.top};
         if (start.x == end.x && start.y == end.y) {
             // A line of no length is its round end alone, a dot of the pen's width.
             HBRUSH brush = CreateSolidBrush(RGB(255, 255, 255));
@@ -242,7 +255,8 @@ public:
     void copyFrom(const Canvas& source, const CRect& area, const CPoint& sourceOffset) override
     {
         const auto& other = static_cast<const GdiCanvas&>(source);
-        const CRect target = area.intersection(clip());
+        const CRect box = toPixels(area);
+        const CRect target = box.intersection(clip());
         if (target.isEmpty()) {
             return;
         }
@@ -250,7 +264,12 @@ public:
         if (&other != this) {
             replace(target, 0u);
         }
-        const CPoint origin(area.left - sourceOffset.x, area.top - sourceOffset.y);
+        if (other.unitScale != unitScale) {
+            sampleFrom(other, area, sourceOffset, target, 255, false);
+            return;
+        }
+        const CPoint origin(box.left - scaledLength(sourceOffset.x, unitScale),
+                            box.top - scaledLength(sourceOffset.y, unitScale));
         const CRect covered = sourceArea(other, origin).intersection(target);
         if (covered.isEmpty() || surface.bits == nullptr || other.surface.bits == nullptr) {
             return;
@@ -263,10 +282,19 @@ public:
     {
         const auto& other = static_cast<const GdiCanvas&>(source);
         const long constantAlpha = std::lround(std::min(std::max(alpha, 0.0), 1.0) * 255.0);
-        const CPoint origin(area.left - sourceOffset.x, area.top - sourceOffset.y);
+        const CRect box = toPixels(area);
+        if (other.unitScale != unitScale) {
+            if (constantAlpha != 0) {
+                sampleFrom(other, area, sourceOffset, box.intersection(clip()), static_cast<uint32_t>(constantAlpha),
+                           true);
+            }
+            return;
+        }
+        const CPoint origin(box.left - scaledLength(sourceOffset.x, unitScale),
+                            box.top - scaledLength(sourceOffset.y, unitScale));
         // Outside the source there is nothing to draw; AlphaBlend refuses rectangles that
         // reach beyond its source.
-        const CRect covered = sourceArea(other, origin).intersection(area.intersection(clip()));
+        const CRect covered = sourceArea(other, origin).intersection(box.intersection(clip()));
         if (covered.isEmpty() || constantAlpha == 0 || surface.bits == nullptr || other.surface.bits == nullptr) {
             return;
         }
@@ -281,7 +309,8 @@ public:
         if (text == nullptr) {
             return;
         }
-        const CRect target = area.intersection(clip());
+        const CRect box = toPixels(area);
+        const CRect target = box.intersection(clip());
         if (target.isEmpty()) {
             return;
         }
@@ -301,10 +330,10 @@ public:
         SetBkMode(scratch.dc, TRANSPARENT);
         // The whole area in the scratch's coordinates: the line is placed in it and the
         // scratch, the visible part of the area, cuts it.
-        RECT box{area.left - target.left, area.top - target.top, area.right - target.left, area.bottom - target.top};
+        RECT line{box.left - target.left, box.top - target.top, box.right - target.left, box.bottom - target.top};
         UINT format = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_NOCLIP;
         format |= align == TextAlign::kCenter ? DT_CENTER : align == TextAlign::kRight ? DT_RIGHT : DT_LEFT;
-        DrawTextW(scratch.dc, wide.c_str(), static_cast<int>(wide.size()), &box, format);
+        DrawTextW(scratch.dc, wide.c_str(), static_cast<int>(wide.size()), &line, format);
         SelectObject(scratch.dc, oldFont);
         composite(scratch, target, colour);
     }
@@ -322,7 +351,7 @@ public:
         SIZE size{0, 0};
         const BOOL measured = GetTextExtentPoint32W(surface.dc, wide.c_str(), static_cast<int>(wide.size()), &size);
         SelectObject(surface.dc, oldFont);
-        return measured ? static_cast<double>(size.cx) : 0.0;
+        return measured ? size.cx / unitScale : 0.0;
     }
 
 private:
@@ -336,6 +365,58 @@ private:
     uint32_t* bits() const { return surface.bits != nullptr ? surface.bits : const_cast<uint32_t*>(fallback.data()); }
 
     CRect clip() const { return clips.empty() ? CRect(0, 0, canvasWidth, canvasHeight) : clips.back(); }
+
+    /// The pixels `area` (in units) covers.
+    CRect toPixels(const CRect& area) const { return scaledRect(area, unitScale); }
+
+    /// The pixel holding the centre of the unit square at `unit` on one axis.
+    int32_t centrePixel(int32_t unit) const
+    {
+        return unitScale == 1.0 ? unit : static_cast<int32_t>(std::floor((unit + 0.5) * unitScale));
+    }
+
+    /// Draws `source`, a canvas of another scale whose top-left corner is at
+    /// `area.left - sourceOffset.x`, `area.top - sourceOffset.y` units, into `target`
+    /// (pixels, clipped), each pixel taken from the source pixel nearest to its centre:
+    /// replacing, or over what is there by its alpha times `alpha` (0 to 255).
+    void sampleFrom(const GdiCanvas& source, const CRect& area, const CPoint& sourceOffset, const CRect& target,
+                    uint32_t alpha, bool blendOver)
+    {
+        if (target.isEmpty()) {
+            return;
+        }
+        const uint32_t* from = source.pixels();
+        uint32_t* out = mutablePixels();
+        const double ratio = source.unitScale / unitScale;
+        const double originX = (area.left - sourceOffset.x) * source.unitScale;
+        const double originY = (area.top - sourceOffset.y) * source.unitScale;
+        for (int32_t y = target.top; y < target.bottom; ++y) {
+            const auto sy = static_cast<int32_t>(std::floor((y + 0.5) * ratio - originY));
+            if (sy < 0 || sy >= source.canvasHeight) {
+                continue;
+            }
+            for (int32_t x = target.left; x < target.right; ++x) {
+                const auto sx = static_cast<int32_t>(std::floor((x + 0.5) * ratio - originX));
+                if (sx < 0 || sx >= source.canvasWidth) {
+                    continue;
+                }
+                uint32_t pixel = from[sy * source.canvasWidth + sx];
+                uint32_t& into = out[y * canvasWidth + x];
+                if (!blendOver) {
+                    into = pixel;
+                    continue;
+                }
+                if (alpha != 255) {
+                    uint32_t faded = 0;
+                    for (int shift = 0; shift < 32; shift += 8) {
+                        faded |= multiply((pixel >> shift) & 0xFF, alpha) << shift;
+                    }
+                    pixel = faded;
+                }
+                into = over(pixel, into);
+            }
+        }
+    }
 
     /// Where `source`'s pixels land when its top-left corner is at `origin`.
     static CRect sourceArea(const GdiCanvas& source, const CPoint& origin)
@@ -403,7 +484,8 @@ private:
         LOGFONTW description;
         std::memset(&description, 0, sizeof description);
         // A negative height is the em size in pixels, what cairo's font size is.
-        description.lfHeight = -std::max(1L, std::lround(font.pixelSize));
+        // Set at the canvas's scale, so zoomed letters are hinted at their own size.
+        description.lfHeight = -std::max(1L, std::lround(font.pixelSize * unitScale));
         description.lfWeight = font.bold ? FW_BOLD : FW_NORMAL;
         description.lfCharSet = DEFAULT_CHARSET;
         description.lfOutPrecision = OUT_TT_PRECIS;
@@ -424,6 +506,7 @@ private:
 
     int32_t canvasWidth;
     int32_t canvasHeight;
+    double unitScale;
     DibSurface surface;
     std::vector<uint32_t> fallback; ///< the pixels when GDI gave no DIB
     std::vector<CRect> clips;       ///< each entry already cut to the one below
@@ -432,9 +515,9 @@ private:
 
 } // namespace
 
-std::unique_ptr<Canvas> createCanvas(int32_t width, int32_t height)
+std::unique_ptr<Canvas> createCanvas(int32_t width, int32_t height, double scale)
 {
-    return std::make_unique<GdiCanvas>(width, height);
+    return std::make_unique<GdiCanvas>(width, height, scale);
 }
 
 } // namespace gui

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -318,6 +320,29 @@ TEST_F(ClapEditor, SetParentMakesAChildOfTheEditorsSizeThatItsTimerDraws)
     EXPECT_TRUE(idleUntil([&] { return drawn(child); })) << "the timer's turns drew nothing";
     destroy();
     EXPECT_TRUE(host->liveTimers.empty());
+}
+
+TEST_F(ClapEditor, TheHostsScaleZoomsTheWindowAndAnUnusableOneIsRefused)
+{
+    ASSERT_TRUE(create());
+    for (const double bad : {0.0, -1.0, std::nan(""), 9.0}) {
+        EXPECT_FALSE(gui->set_scale(host->plugin, bad)) << bad;
+    }
+    uint32_t width = 0;
+    uint32_t height = 0;
+    ASSERT_TRUE(gui->get_size(host->plugin, &width, &height));
+    EXPECT_EQ(width, static_cast<uint32_t>(layout::kWindowWidth)) << "the refused scales changed nothing";
+
+    ASSERT_TRUE(gui->set_scale(host->plugin, 2.0));
+    ASSERT_TRUE(gui->get_size(host->plugin, &width, &height));
+    EXPECT_EQ(width, 820u);
+    EXPECT_EQ(height, 674u);
+    ASSERT_TRUE(setParent(parent));
+    WindowGeometry geometry;
+    ASSERT_TRUE(xhost->geometry(editorWindow(parent), geometry));
+    EXPECT_EQ(geometry.width, 820);
+    EXPECT_EQ(geometry.height, 674);
+    destroy();
 }
 
 /// How the host takes the plug-in's events: by a flush when asked while not processing,

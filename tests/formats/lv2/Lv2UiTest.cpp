@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <lv2/atom/atom.h>
 #include <lv2/instance-access/instance-access.h>
+#include <lv2/options/options.h>
 #include <lv2/ui/ui.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -202,6 +205,42 @@ TEST_F(Lv2Ui, WithoutInstanceAccessOrAParentWindowThereIsNoWindow)
     // The instance is free for a window afterwards.
     ui = instantiate({&instanceAccess, &parentFeature});
     EXPECT_NE(ui, nullptr);
+}
+
+TEST_F(Lv2Ui, TheHostsScaleFactorZoomsTheWindowAndAnUnusableOneIsIgnored)
+{
+    const struct {
+        float scaleFactor;
+        int width;
+        int height;
+    } cases[] = {
+        {2.0f, 820, 674},
+        {1.5f, 615, 506},
+        {0.0f, layout::kWindowWidth, layout::kWindowHeight},
+        {-2.0f, layout::kWindowWidth, layout::kWindowHeight},
+        {std::nanf(""), layout::kWindowWidth, layout::kWindowHeight},
+        {9.0f, layout::kWindowWidth, layout::kWindowHeight},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scaleFactor);
+        const float value = c.scaleFactor;
+        const LV2_Options_Option options[] = {
+            {LV2_OPTIONS_INSTANCE, 0, urids.id(LV2_UI__scaleFactor), sizeof(float), urids.id(LV2_ATOM__Float), &value},
+            {LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr},
+        };
+        const LV2_Feature optionsFeature = {LV2_OPTIONS__options, const_cast<LV2_Options_Option*>(options)};
+        ui = instantiate({&instanceAccess, &parentFeature, &resizeFeature, &optionsFeature});
+        ASSERT_NE(ui, nullptr);
+        EXPECT_EQ(width, c.width);
+        EXPECT_EQ(height, c.height);
+        x11host_test::WindowGeometry geometry;
+        ASSERT_TRUE(xhost->geometry(widget, geometry));
+        EXPECT_EQ(geometry.width, c.width);
+        EXPECT_EQ(geometry.height, c.height);
+        descriptor->cleanup(ui);
+        ui = nullptr;
+        ASSERT_TRUE(eventually([&] { return xhost->children(parent).empty(); }));
+    }
 }
 
 TEST_F(Lv2Ui, TheWindowEmbedsAtItsSizeAndADragArrivesAsPortWritesInsideOneTouch)

@@ -417,4 +417,131 @@ TEST(CanvasTest, TextWidthOfTheNormalFontIsNearTheLinuxRendering)
     EXPECT_EQ(canvas->textWidth("", standardFont(kNormalFont)), 0.0);
 }
 
+/// The pixels of `canvas` that equal `value`, as the smallest rectangle holding them all
+/// and their count.
+struct Found {
+    CRect bounds{1 << 30, 1 << 30, -1, -1};
+    int count = 0;
+};
+Found find(const Canvas& canvas, uint32_t value)
+{
+    Found found;
+    for (int32_t y = 0; y < canvas.height(); ++y) {
+        for (int32_t x = 0; x < canvas.width(); ++x) {
+            if (pixelAt(canvas, x, y) == value) {
+                ++found.count;
+                found.bounds = CRect(std::min(found.bounds.left, x), std::min(found.bounds.top, y),
+                                     std::max(found.bounds.right, x + 1), std::max(found.bounds.bottom, y + 1));
+            }
+        }
+    }
+    return found;
+}
+
+class ScaledCanvas : public ::testing::TestWithParam<double> {
+protected:
+    double scale() const { return GetParam(); }
+    int32_t px(int32_t units) const { return gui::scaledLength(units, scale()); }
+    std::unique_ptr<Canvas> canvas(int32_t widthUnits, int32_t heightUnits) const
+    {
+        return gui::createCanvas(px(widthUnits), px(heightUnits), scale());
+    }
+};
+
+TEST_P(ScaledCanvas, RectanglesClipsAndFramesLandOnTheScaledPixels)
+{
+    auto target = canvas(20, 12);
+    ASSERT_EQ(target->scale(), scale());
+    target->pushClip(CRect(0, 0, 15, 12));
+    target->fillRect(CRect(3, 2, 19, 7), kOpaqueBlue);
+    target->popClip();
+    const Found fill = find(*target, 0xFF0000FFu);
+    EXPECT_EQ(fill.bounds, CRect(px(3), px(2), px(15), px(7)));
+    EXPECT_EQ(fill.count, fill.bounds.width() * fill.bounds.height());
+
+    auto framed = canvas(20, 12);
+    const CRect area(2, 3, 17, 11);
+    framed->frameRect(area, CColor{255, 255, 255, 128});
+    // One unit wide in whole pixels, each pixel drawn once.
+    const int32_t line = std::max(1, px(1));
+    const CRect outer = gui::scaledRect(area, scale());
+    const CRect inner(outer.left + line, outer.top + line, outer.right - line, outer.bottom - line);
+    const Found border = find(*framed, 0x80808080u);
+    EXPECT_EQ(border.bounds, outer);
+    EXPECT_EQ(border.count, outer.width() * outer.height() - inner.width() * inner.height());
+}
+
+TEST_P(ScaledCanvas, LinesAreDrawnAtTheirWidthInPixels)
+{
+    auto target = canvas(30, 20);
+    target->fillRect(CRect(0, 0, 30, 20), kBlackCColor);
+    target->drawLine(CPoint(5, 10), CPoint(25, 10), kWhiteCColor, 3.0);
+    // Across the middle, about three units of pixels are lit, none far from the axis.
+    const int32_t column = px(15);
+    int lit = 0;
+    for (int32_t y = 0; y < target->height(); ++y) {
+        lit += channel(pixelAt(*target, column, y), 8) >= 128 ? 1 : 0;
+    }
+    EXPECT_NEAR(lit, 3.0 * scale(), 1.5);
+    EXPECT_GE(channel(pixelAt(*target, column, static_cast<int32_t>(10.5 * scale())), 8), 200);
+}
+
+TEST_P(ScaledCanvas, TextIsSetAtTheScaledSizeAndMeasuredInUnits)
+{
+    const FontDescription& font = standardFont(kNormalFont);
+    auto plain = gui::createCanvas(160, 40);
+    plain->fillRect(CRect(0, 0, 160, 40), kBlackCColor);
+    plain->drawText("Threshold", CRect(0, 0, 160, 40), font, CColor{255, 0, 0, 255}, gui::TextAlign::kLeft, nullptr);
+    const InkBounds plainInk = inkIn(*plain, CRect(0, 0, 160, 40));
+
+    auto zoomed = canvas(160, 40);
+    zoomed->fillRect(CRect(0, 0, 160, 40), kBlackCColor);
+    zoomed->drawText("Threshold", CRect(0, 0, 160, 40), font, CColor{255, 0, 0, 255}, gui::TextAlign::kLeft, nullptr);
+    const InkBounds ink = inkIn(*zoomed, CRect(0, 0, zoomed->width(), zoomed->height()));
+    // Drawn at the larger size (more ink, as wide as the scale makes it), not the small
+    // line spread out.
+    EXPECT_NEAR(ink.right - ink.left, (plainInk.right - plainInk.left) * scale(), 3.0 * scale());
+    EXPECT_GT(ink.count, plainInk.count * scale() * scale() * 0.6);
+    EXPECT_NEAR(zoomed->textWidth("Threshold", font), plain->textWidth("Threshold", font), 3.0);
+}
+
+TEST_P(ScaledCanvas, ACopyFromACanvasOfTheSameScaleKeepsEveryPixel)
+{
+    // Larger than the copied part: at 150 % the part's edges and the offset's round apart.
+    auto source = canvas(8, 6);
+    uint32_t* pixels = source->mutablePixels();
+    const int32_t stride = source->stride() / 4;
+    for (int32_t y = 0; y < source->height(); ++y) {
+        for (int32_t x = 0; x < source->width(); ++x) {
+            pixels[y * stride + x] = 0xFF000000u | static_cast<uint32_t>(y << 8 | x);
+        }
+    }
+    source->pixelsChanged();
+    for (const bool blended : {false, true}) {
+        SCOPED_TRACE(blended ? "blend" : "copy");
+        auto target = canvas(10, 8);
+        const CRect area(3, 2, 7, 5);
+        const CPoint offset(1, 1);
+        if (blended) {
+            target->blendFrom(*source, area, offset, 1.0);
+        } else {
+            target->copyFrom(*source, area, offset);
+        }
+        // The offset's pixel at the area's corner, and the pixels after it as they are.
+        const CRect box = gui::scaledRect(area, scale());
+        for (int32_t y = box.top; y < box.bottom; ++y) {
+            for (int32_t x = box.left; x < box.right; ++x) {
+                const uint32_t sx = static_cast<uint32_t>(x - box.left + px(1));
+                const uint32_t sy = static_cast<uint32_t>(y - box.top + px(1));
+                ASSERT_EQ(pixelAt(*target, x, y), 0xFF000000u | sy << 8 | sx) << x << ", " << y;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Zooms, ScaledCanvas, ::testing::Values(1.0, 1.5, 2.0, 3.0),
+                         [](const ::testing::TestParamInfo<double>& info) {
+                             return std::to_string(static_cast<int>(info.param * 100)) + "percent";
+                         });
+
 } // namespace
