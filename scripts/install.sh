@@ -4,7 +4,8 @@
 # The folder is ~/.vst unless VST_DIR names another.
 # Beside them it installs Edgeform.clap (stereo and mono in one file) into the user's CLAP
 # folder: the first folder of CLAP_PATH (colon-separated) when that is set and absolute, else
-# ~/.clap; and the bundle Edgeform.lv2 likewise into the first folder of LV2_PATH, else ~/.lv2.
+# ~/.clap; the bundle Edgeform.lv2 likewise into the first folder of LV2_PATH, else ~/.lv2;
+# and the bundle Edgeform.vst3 into the first folder of VST3_PATH, else ~/.vst3.
 # Then copies the factory presets into the default presets folder,
 # $XDG_DATA_HOME/Tamrel/Corvel Plugins/Presets/Native/Corvel Edgeform ($HOME/.local/share when
 # XDG_DATA_HOME is unset or not absolute), keeping their folders; a file already there is
@@ -24,10 +25,11 @@ first_folder() {
 }
 clap_target=$(first_folder "${CLAP_PATH:-}" "$HOME/.clap")
 lv2_target=$(first_folder "${LV2_PATH:-}" "$HOME/.lv2")
+vst3_target=$(first_folder "${VST3_PATH:-}" "$HOME/.vst3")
 
 cmake -S "$root" -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build/release --parallel "$(nproc 2>/dev/null || echo 2)" --target Edgeform EdgeformClap \
-  EdgeformLv2 EdgeformLv2Ui edgeform_lv2_bundle edgeform edgeform_factory_presets
+  EdgeformLv2 EdgeformLv2Ui edgeform_lv2_bundle EdgeformVst3 edgeform edgeform_factory_presets
 
 mkdir -p "$target"
 install -m 0755 build/release/plugin/Edgeform.so "$target/Edgeform.so"
@@ -42,6 +44,11 @@ mkdir -p "$lv2_target"
 rm -rf "$lv2_target/Edgeform.lv2"
 cp -r build/release/plugin/Edgeform.lv2 "$lv2_target/"
 echo "installed: $lv2_target/Edgeform.lv2"
+# So is the VST3 bundle.
+mkdir -p "$vst3_target"
+rm -rf "$vst3_target/Edgeform.vst3"
+cp -r build/release/plugin/Edgeform.vst3 "$vst3_target/"
+echo "installed: $vst3_target/Edgeform.vst3"
 
 data_home=${XDG_DATA_HOME:-}
 case "$data_home" in

@@ -243,6 +243,19 @@ bool EffectAdapter::valueText(int32_t index, double value, char* text, size_t si
     return true;
 }
 
+bool EffectAdapter::unitText(int32_t index, char* text, size_t size) const
+{
+    if (text == nullptr || size == 0)
+        return false;
+    text[0] = 0;
+    if (!validIndex(index))
+        return false;
+    char label[64] = {};
+    record->dispatcher(record, effGetParamLabel, index, 0, label, 0.0f);
+    copyText(text, label, size);
+    return true;
+}
+
 bool EffectAdapter::textValue(int32_t index, const char* text, double* value) const
 {
     float parsed = 0.0f;
@@ -403,6 +416,11 @@ void EffectAdapter::closeEditor()
 void EffectAdapter::setBypass(bool bypass)
 {
     dispatch(effSetBypass, 0, bypass ? 1 : 0);
+}
+
+bool EffectAdapter::bypassed() const
+{
+    return effect != nullptr && effect->isBypassed();
 }
 
 }  // namespace formats

@@ -97,12 +97,16 @@ public:
     /// The effect's display text of any normalised value, with its unit after a space
     /// ("-6.0 dB"). False out of range or for NaN. [main thread]
     bool valueText(int32_t index, double value, char* text, size_t size) const;
+    /// The effect's unit label of parameter `index` ("dB", "" for none); false out of range.
+    /// [main thread]
+    bool unitText(int32_t index, char* text, size_t size) const;
     /// The normalised value of typed text by the effect's rules; false when the text is not
     /// a value. [main thread]
     bool textValue(int32_t index, const char* text, double* value) const;
     /// A value the host sets: NaN is refused, the rest clamped to 0..1. Remembered as what
     /// the host knows, so the effect's announcement of it is not sent back. [audio thread, or
-    /// main thread while not processing]
+    /// main thread: the effect takes a value from either at any time, as VST2 hosts set
+    /// parameters from their user-interface thread while processing]
     bool setParameterFromHost(int32_t index, double value);
 
     // -- Activation [main thread] ---------------------------------------------------------
@@ -156,8 +160,11 @@ public:
         resizeHandler = std::move(handler);
     }
 
-    /// The effect's bypass, as the options menu's "Bypass" entry sets it. [main thread]
+    /// The effect's bypass, as the options menu's "Bypass" entry sets it. The effect keeps
+    /// it in an atomic and its window shows it at its next turn. [any thread]
     void setBypass(bool bypass);
+    /// Whether the effect is bypassed, by the host or its options menu. [any thread]
+    bool bypassed() const;
 
     // -- Edit reports [main thread] -------------------------------------------------------
     /// While a listener is set, the effect's reports go to it instead of the event queue,

@@ -56,6 +56,17 @@ std::vector<uint8_t> wrapState(const uint8_t* payload, size_t size, uint32_t pro
     return bytes;
 }
 
+size_t stateEnvelopeSize(const uint8_t* header, size_t size)
+{
+    if (header == nullptr || size < kStateHeaderSize || getWord(header) != kStateMagic)
+        return 0;
+    const uint32_t version = getWord(header + 4);
+    const size_t length = getWord(header + 12);
+    if (version == 0 || version > kStateFormatVersion || length == 0 || length > kMaxStatePayload)
+        return 0;
+    return kStateHeaderSize + length;
+}
+
 StateCheck unwrapState(const uint8_t* data, size_t size, StateContents* contents)
 {
     if (data == nullptr || size < kStateHeaderSize)

@@ -41,6 +41,11 @@ struct StateContents {
     uint32_t program = 0;
 };
 
+/// The size of the whole envelope whose first kStateHeaderSize bytes are `header`, as the
+/// header gives it: for a reader of a stream that may go on past the envelope. 0 when the
+/// header is not one this version reads (unwrapState says why). [any thread]
+size_t stateEnvelopeSize(const uint8_t* header, size_t size);
+
 /// Checks an envelope; on kOk, *contents (when given) says what it holds. [any thread]
 StateCheck unwrapState(const uint8_t* data, size_t size, StateContents* contents);
 

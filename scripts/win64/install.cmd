@@ -3,7 +3,9 @@ rem Installs the 64-bit plug-in from the folder this script is in: Edgeform.dll 
 rem Edgeform.dll and Edgeform Mono.dll (the same module; the name selects one-channel
 rem operation) into the VST folder, VST_DIR when it is set, else "VST2" in the 64-bit
 rem Common Files folder; Edgeform.clap into CLAP_DIR, else "CLAP" in the 64-bit Common
-rem Files folder, where CLAP hosts look; then the factory presets of the Presets folder
+rem Files folder, where CLAP hosts look; the VST3 module as the bundle Edgeform.vst3
+rem (Contents\x86_64-win\Edgeform.vst3) into VST3_DIR, else "VST3" in the 64-bit Common
+rem Files folder, replacing a bundle already there; then the factory presets of the Presets folder
 rem beside it into the folder the plug-in looks in by default (EDGEFORM_PRESETS_DIR
 rem overrides it), keeping their folders. A preset already there is left as it is, so a
 rem user's edit of a factory preset survives a reinstall.
@@ -17,6 +19,7 @@ if not defined ProgramW6432 goto not64
 if not defined CommonProgramW6432 goto not64
 if not defined VST_DIR set "VST_DIR=%CommonProgramW6432%\VST2"
 if not defined CLAP_DIR set "CLAP_DIR=%CommonProgramW6432%\CLAP"
+if not defined VST3_DIR set "VST3_DIR=%CommonProgramW6432%\VST3"
 if not defined EDGEFORM_PRESETS_DIR set "EDGEFORM_PRESETS_DIR=%ProgramW6432%\Tamrel\Corvel Plugins\Presets\Native\Corvel Edgeform"
 
 rem Each step is checked by its result: the exit codes of mkdir and copy are not the same
@@ -34,6 +37,14 @@ if not exist "%CLAP_DIR%\" goto failed
 copy /Y "%here%Edgeform.clap" "%CLAP_DIR%\Edgeform.clap" >nul
 if errorlevel 1 goto failed
 echo installed: %CLAP_DIR%\Edgeform.clap
+rem The bundle is replaced as a whole: a file left from an older bundle would be read too.
+set "bundle=%VST3_DIR%\Edgeform.vst3"
+if exist "%bundle%\" rmdir /s /q "%bundle%"
+if not exist "%bundle%\Contents\x86_64-win\" mkdir "%bundle%\Contents\x86_64-win"
+if not exist "%bundle%\Contents\x86_64-win\" goto failed
+copy /Y "%here%Edgeform.vst3" "%bundle%\Contents\x86_64-win\Edgeform.vst3" >nul
+if errorlevel 1 goto failed
+echo installed: %bundle%
 
 set /a installed=0
 set /a kept=0

@@ -85,6 +85,15 @@ SEEDS["lv2_state"] = {
     "other_type": b"\xff" + state_envelope(bank_chunk(9)),
 }
 
+# The first byte is how many bytes the host's stream hands over per call (0 counts as 256),
+# the rest the stream's contents: a state, one with more after it, one cut short.
+SEEDS["vst3_state"] = {
+    "whole": b"\x00" + state_envelope(bank_chunk(9)),
+    "trickle_program_15": b"\x07" + state_envelope(bank_chunk(8, dither_off=False), program=15),
+    "followed": b"\x40" + state_envelope(bank_chunk(9)) + b"\x01\x02\x03\x04",
+    "cut_short": b"\x05" + state_envelope(bank_chunk(9))[:600],
+}
+
 # Settings files are plain text, without the control byte.
 SEEDS["settings_text"] = {
     "written": (b"# Plug-in settings\nOverMode=3\nNo Latency Mode=1\n"

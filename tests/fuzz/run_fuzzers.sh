@@ -21,7 +21,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 failures=0
-for target in program_chunk bank_chunk preset_file settings_text state_envelope lv2_state; do
+for target in program_chunk bank_chunk preset_file settings_text state_envelope lv2_state vst3_state; do
   binary="$build/tests/fuzz/edgeform_fuzz_$target"
   if [ ! -x "$binary" ]; then
     echo "FAIL: $binary not built (cmake --build $build --target edgeform_fuzzers)"

@@ -5,9 +5,12 @@
 # fails, so the test reads what they print.
 # With a second argument, the built Edgeform.clap: one of the scanners lists its two
 # plug-ins, each with its channels, its nine input parameters and its editor.
+# With a third argument, the built Edgeform.vst3 bundle: the other scanner lists its two
+# audio classes by their class ids, each with its channels, vendor and sub-categories.
 set -u
 module=$1
 clap_module=${2:-}
+vst3_bundle=${3:-}
 ardour_dir=/usr/lib/ardour7
 qtractor_scan=$(ls /usr/lib/*/qtractor/qtractor_plugin_scan 2>/dev/null | head -n 1)
 
@@ -18,6 +21,10 @@ cp "$module" "$work/vst/Edgeform.so"
 cp "$module" "$work/vst/Edgeform Mono.so"
 if [ -n "$clap_module" ]; then
   cp "$clap_module" "$work/clap/Edgeform.clap"
+fi
+if [ -n "$vst3_bundle" ]; then
+  mkdir -p "$work/vst3"
+  cp -r "$vst3_bundle" "$work/vst3/Edgeform.vst3"
 fi
 export XDG_CACHE_HOME="$work/cache"
 export HOME="$work"
@@ -91,6 +98,39 @@ check_qtractor_clap() {
   fi
 }
 
+# One VST3Info element per audio class, with its class id as 32 hex digits.
+check_ardour_vst3() {
+  local bundle=$1
+  local out
+  out=$(cd "$work" && VST3_PATH="$work/vst3" LD_LIBRARY_PATH="$ardour_dir" timeout 120 \
+        "$ardour_dir/ardour-vst3-scanner" -v -f "$bundle" 2>&1)
+  echo "--- ardour-vst3-scanner $bundle"
+  echo "$out"
+  local expected uid name channels line
+  for expected in "4BAC1418F78340EC99E4B5B7D3EC5E07|Corvel Edgeform Native|2" \
+                  "6A068443ADCB405E9729C7C97E72B58C|Corvel Edgeform Native Mono|1"; do
+    IFS='|' read -r uid name channels <<<"$expected"
+    line=$(grep "<VST3Info uid=\"$uid\"" <<<"$out")
+    [ -n "$line" ] || { fail "ardour: no VST3 class $uid in $bundle"; continue; }
+    grep -q "name=\"$name\"" <<<"$line" || fail "ardour: VST3 class $uid is not named '$name'"
+    grep -q "vendor=\"Kelt Corvel\"" <<<"$line" || fail "ardour: VST3 class $uid has another vendor"
+    grep -q 'category="Fx|Dynamics"' <<<"$line" || fail "ardour: VST3 class $uid has other sub-categories"
+    grep -q "n_inputs=\"$channels\" n_outputs=\"$channels\"" <<<"$line" ||
+      fail "ardour: VST3 class $uid does not have $channels in and out"
+  done
+  [ "$(grep -c '<VST3Info ' <<<"$out")" -eq 2 ] || fail "ardour: expected two VST3 classes in $bundle"
+  if grep -qiE 'error|cannot|failed|invalid' <<<"$out"; then
+    fail "ardour: VST3 scan reported an error for $bundle"
+  fi
+}
+
+if [ -n "$vst3_bundle" ]; then
+  if [ -x "$ardour_dir/ardour-vst3-scanner" ]; then
+    check_ardour_vst3 "$work/vst3/Edgeform.vst3"
+  else
+    fail "ardour-vst3-scanner not installed (scripts/setup.sh installs ardour)"
+  fi
+fi
 if [ -x "$ardour_dir/ardour-vst-scanner" ]; then
   check_ardour "$work/vst/Edgeform.so" 2
   check_ardour "$work/vst/Edgeform Mono.so" 1

@@ -16,6 +16,7 @@
 #include "LoadedModule.h"
 #include "formats/clap/ClapTestHost.h"
 #include "formats/lv2/Lv2TestHost.h"
+#include "formats/vst3/Vst3TestHost.h"
 #include "support/ScriptedHost.h"
 
 namespace {
@@ -101,6 +102,44 @@ TEST(ModuleAllocation, ClapProcessingWithEventsAllocatesNothing)
         host.process(channels, channels, kBlock, &events, &sent);
         params->flush(host.plugin, &events.list, &sent.list);
         sent.events.clear();
+    }
+    gCounting = false;
+    EXPECT_EQ(gAllocations.load(), 0);
+}
+
+// The VST3 module's process: blocks cut by parameter points on every parameter and the
+// bypass, calls without frames, and a latency query between blocks.
+TEST(ModuleAllocation, Vst3ProcessWithParameterPointsAllocatesNothing)
+{
+    constexpr v3_tuid kStereoClass = V3_ID(0x4BAC1418, 0xF78340EC, 0x99E4B5B7, 0xD3EC5E07);
+    constexpr v3_param_id kBypassId = 1000;
+    vst3_test::Vst3Module module(EDGEFORM_VST3_MODULE_PATH);
+    vst3_test::Vst3Instance plugin(module, kStereoClass);
+    ASSERT_TRUE(plugin.start(48000.0, kBlock));
+    std::vector<float> left(kBlock);
+    std::vector<float> right(kBlock);
+    std::vector<float*> channels = {left.data(), right.data()};
+    // Every queue made, with room for its points, before counting.
+    vst3_test::ParameterChanges changes;
+    for (int point = 0; point < 4; ++point) {
+        for (v3_param_id id = 1; id <= 9; ++id)
+            changes.add(id, point, 0.5);
+        changes.add(kBypassId, point, 0.0);
+    }
+    gAllocations = 0;
+    gCounting = true;
+    for (int block = 0; block < 100; ++block) {
+        for (int32_t i = 0; i < kBlock; ++i)
+            left[i] = right[i] = 0.3f * static_cast<float>(std::sin(0.13 * (block * kBlock + i)));
+        changes.clearPoints();
+        for (v3_param_id id = 1; id <= 9; ++id) {
+            changes.add(id, static_cast<int32_t>(id) * 40, static_cast<double>((block + id) % 5) / 4.0);
+            changes.add(id, static_cast<int32_t>(id) * 50, static_cast<double>((block + id) % 3) / 2.0);
+        }
+        changes.add(kBypassId, 300, block % 10 == 0 ? 1.0 : 0.0);
+        plugin.process(channels, channels, kBlock, &changes);
+        plugin.process(channels, channels, 0, &changes);
+        plugin.proc().get_latency_samples(plugin.processor);
     }
     gCounting = false;
     EXPECT_EQ(gAllocations.load(), 0);

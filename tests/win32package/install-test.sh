@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The Windows package's install script under wine: the VST2 module under both names, the
-# CLAP module where the package has one, every factory preset in its folder, and a preset
+# CLAP module and the VST3 bundle where the package has them, every factory preset in its folder, and a preset
 # the user changed kept on a second run, all in the folders the environment names.
 #   install-test.sh PACKAGE_FOLDER SCRATCH_FOLDER
 # (wine settings from the environment; EDGEFORM_WINE is the wine loader whose command
@@ -11,9 +11,10 @@ scratch=$2
 wine=${EDGEFORM_WINE:-wine}
 rm -rf "$scratch"
 mkdir -p "$scratch"
-export VST_DIR CLAP_DIR EDGEFORM_PRESETS_DIR
+export VST_DIR CLAP_DIR VST3_DIR EDGEFORM_PRESETS_DIR
 VST_DIR=$(winepath -w "$scratch/vst")
 CLAP_DIR=$(winepath -w "$scratch/clap")
+VST3_DIR=$(winepath -w "$scratch/vst3")
 EDGEFORM_PRESETS_DIR=$(winepath -w "$scratch/presets")
 script=$(winepath -w "$package/install.cmd")
 
@@ -25,6 +26,11 @@ cmp -s "$package/Edgeform.dll" "$scratch/vst/Edgeform.dll" || fail "Edgeform.dll
 cmp -s "$package/Edgeform.dll" "$scratch/vst/Edgeform Mono.dll" || fail "Edgeform Mono.dll not installed"
 if [ -f "$package/Edgeform.clap" ]; then
   cmp -s "$package/Edgeform.clap" "$scratch/clap/Edgeform.clap" || fail "Edgeform.clap not installed"
+fi
+# The VST3 module goes into its bundle's layout.
+if [ -f "$package/Edgeform.vst3" ]; then
+  cmp -s "$package/Edgeform.vst3" "$scratch/vst3/Edgeform.vst3/Contents/x86_64-win/Edgeform.vst3" ||
+    fail "Edgeform.vst3 not installed as a bundle"
 fi
 count=0
 while IFS= read -r -d '' preset; do

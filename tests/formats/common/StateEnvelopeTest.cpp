@@ -92,4 +92,32 @@ TEST(StateEnvelope, DamagedOrForeignEnvelopesAreRefusedWithTheirReason)
     }
 }
 
+TEST(StateEnvelope, AStreamReaderLearnsTheEnvelopesSizeFromItsHeaderAlone)
+{
+    const Bytes payload = sample();
+    const Bytes good = formats::wrapState(payload.data(), payload.size(), 3);
+    const Bytes header(good.begin(), good.begin() + formats::kStateHeaderSize);
+    EXPECT_EQ(formats::stateEnvelopeSize(header.data(), header.size()), good.size());
+    // Headers a reader must not trust for a length: it would read on for nothing.
+    auto with = [&](size_t offset, uint8_t value) {
+        Bytes bytes = header;
+        bytes[offset] = value;
+        return bytes;
+    };
+    const struct {
+        const char* what;
+        Bytes bytes;
+    } refused[] = {
+        {"half a header", Bytes(header.begin(), header.begin() + 8)},
+        {"other magic", with(0, 'X')},
+        {"version 0", with(4, 0)},
+        {"newer version", with(4, 2)},
+        {"no payload", Bytes(formats::wrapState(payload.data(), 0, 0))},
+        {"too large", with(14, 0x20)},
+    };
+    for (const auto& c : refused)
+        EXPECT_EQ(formats::stateEnvelopeSize(c.bytes.data(), c.bytes.size()), 0u) << c.what;
+    EXPECT_EQ(formats::stateEnvelopeSize(nullptr, formats::kStateHeaderSize), 0u);
+}
+
 }  // namespace

@@ -1,0 +1,651 @@
+// Edgeform.vst3 as a VST3 host loads it, side by side with the VST2 module (Edgeform.so,
+// Edgeform.dll) driven through its AEffect record and Edgeform.clap through clap_entry: the
+// same parameters and texts, the same samples, and the same state bytes. All are loaded
+// with the system's own loader, as its hosts load them.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Vst3TestHost.h"
+#include "formats/clap/ClapTestHost.h"
+#include "formats/common/StateEnvelope.h"
+#include "platform/PluginModule.h"
+#include "support/HostRequests.h"
+#include "support/ScriptedHost.h"
+
+namespace {
+
+using testing_host::dispatch;
+using testing_host::ScriptedHost;
+using vst3_test::ComponentHandler;
+using vst3_test::Edit;
+using vst3_test::MemoryStream;
+using vst3_test::ParameterChanges;
+using vst3_test::Vst3Instance;
+using vst3_test::Vst3Module;
+using Bytes = std::vector<uint8_t>;
+
+// The class ids as the README gives them; they never change.
+constexpr v3_tuid kStereoClass = V3_ID(0x4BAC1418, 0xF78340EC, 0x99E4B5B7, 0xD3EC5E07);
+constexpr v3_tuid kMonoClass = V3_ID(0x6A068443, 0xADCB405E, 0x9729C7C9, 0x7E72B58C);
+constexpr int32_t kParameterCount = 9;
+constexpr v3_param_id kGainId = 2;
+constexpr int32_t kGainIndex = 1;
+constexpr v3_param_id kBypassId = 1000;
+
+Vst3Module& vst3Module()
+{
+    static Vst3Module module(EDGEFORM_VST3_MODULE_PATH);
+    return module;
+}
+
+/// One VST2 module file, loaded for good, as hosts keep modules: its static C++ runtime
+/// lives for the process.
+class Vst2Module {
+public:
+    explicit Vst2Module(const char* file)
+    {
+        platform::PluginModule library;
+        if (!library.open(file))
+            throw std::runtime_error(std::string("the VST2 module did not load: ") + library.errorText());
+        main = reinterpret_cast<EntryPoint>(library.findSymbol("VSTPluginMain"));
+        library.keepLoaded();
+    }
+
+    AEffect* create(audioMasterCallback host) const { return main != nullptr ? main(host) : nullptr; }
+
+private:
+    using EntryPoint = AEffect* (*)(audioMasterCallback);
+    EntryPoint main = nullptr;
+};
+
+/// The VST2 module under the two names that choose its channels (copies the build makes).
+const Vst2Module& vstModule(int32_t channels)
+{
+    static const Vst2Module stereo(EDGEFORM_VST2_STEREO_PATH);
+    static const Vst2Module mono(EDGEFORM_VST2_MONO_PATH);
+    return channels == 1 ? mono : stereo;
+}
+
+/// A test signal: a decaying tone with a hit every 300 frames, different per channel.
+std::vector<float> signal(size_t frames, int channel)
+{
+    std::vector<float> samples(frames);
+    for (size_t i = 0; i < frames; ++i) {
+        const double hit = std::exp(-double(i % 300) / 40.0);
+        samples[i] = static_cast<float>(0.6 * hit * std::sin(0.03 * double(i) * (channel + 1)) + 0.01 * channel);
+    }
+    return samples;
+}
+
+/// Dither off in a bank chunk (its record: magic FD EC DB CA, then 00 00 d 01), so that
+/// instances whose noise starts at different seeds give the same samples.
+Bytes withoutDither(Bytes chunk)
+{
+    const uint8_t magic[] = {0xFD, 0xEC, 0xDB, 0xCA};
+    auto at = std::search(chunk.begin(), chunk.end(), std::begin(magic), std::end(magic));
+    EXPECT_NE(at, chunk.end());
+    if (at != chunk.end())
+        at[6] = 1;
+    return chunk;
+}
+
+Bytes vstBank(AEffect* effect)
+{
+    void* data = nullptr;
+    const intptr_t size = dispatch(effect, effGetChunk, 0, 0, &data);
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    return size > 0 ? Bytes(bytes, bytes + size) : Bytes();
+}
+
+bool vstLoadBank(AEffect* effect, Bytes bank)
+{
+    return dispatch(effect, effSetChunk, 0, static_cast<intptr_t>(bank.size()), bank.data()) == 1;
+}
+
+Bytes envelope(const Bytes& payload, uint32_t program = 0)
+{
+    return formats::wrapState(payload.data(), payload.size(), program);
+}
+
+struct VstInstance {
+    ScriptedHost host;
+    AEffect* effect;
+    VstInstance(int32_t channels, float rate = 48000.0f, int32_t block = 512)
+        : effect(testing_host::startEffect(vstModule(channels), rate, block))
+    {
+    }
+    ~VstInstance()
+    {
+        if (effect != nullptr)
+            testing_host::finishEffect(effect);
+    }
+};
+
+struct Channels {
+    std::vector<std::vector<float>> samples;
+    std::vector<float*> pointers;
+    Channels(int32_t count, size_t frames, size_t offset = 0)
+    {
+        for (int32_t c = 0; c < count; ++c) {
+            std::vector<float> all = signal(offset + frames, c);
+            samples.emplace_back(all.begin() + static_cast<long>(offset), all.end());
+        }
+        for (auto& s : samples)
+            pointers.push_back(s.data());
+    }
+};
+
+class Vst3ModuleTest : public ::testing::TestWithParam<int32_t> {
+protected:
+    int32_t channels() const { return GetParam(); }
+    const uint8_t* classId() const { return channels() == 1 ? kMonoClass : kStereoClass; }
+    v3_speaker_arrangement layout() const { return channels() == 2 ? (V3_SPEAKER_L | V3_SPEAKER_R) : V3_SPEAKER_M; }
+};
+
+TEST(Vst3Factory, OffersTheStereoAndTheMonoClassWithTheEffectsOwnStrings)
+{
+    Vst3Module& module = vst3Module();
+    // The system's own entry pair: ModuleEntry and ModuleExit, or InitDll and ExitDll.
+    EXPECT_STREQ(module.entryName, EDGEFORM_VST3_ENTRY);
+    v3_plugin_factory_cpp& factory = module.table();
+    v3_factory_info info{};
+    ASSERT_EQ(factory.v1.get_factory_info(module.factory, &info), V3_OK);
+    ASSERT_EQ(factory.v1.num_classes(module.factory), 2);
+
+    VstInstance vst(2);
+    const std::string vendor = testing_host::requestText(vst.effect, effGetVendorString);
+    const intptr_t version = dispatch(vst.effect, effGetVendorVersion);
+    const std::string versionText =
+        std::to_string(version / 1000) + "." + std::to_string(version / 100 % 10) + "." + std::to_string(version % 100);
+    EXPECT_EQ(info.vendor, vendor);
+
+    void* found = nullptr;
+    ASSERT_EQ((*module.factory)->query_interface(module.factory, v3_plugin_factory_3_iid, &found), V3_OK);
+    auto* factory3 = static_cast<v3_plugin_factory_cpp**>(found);
+    const struct {
+        const uint8_t* id;
+        const char* name;
+    } expected[] = {{kStereoClass, "Corvel Edgeform Native"}, {kMonoClass, "Corvel Edgeform Native Mono"}};
+    for (int32_t i = 0; i < 2; ++i) {
+        v3_class_info_2 two{};
+        ASSERT_EQ(factory.v2.get_class_info_2(module.factory, i, &two), V3_OK);
+        EXPECT_TRUE(v3_tuid_match(two.class_id, expected[i].id)) << i;
+        EXPECT_STREQ(two.category, "Audio Module Class");
+        EXPECT_STREQ(two.name, expected[i].name);
+        EXPECT_STREQ(two.sub_categories, "Fx|Dynamics");
+        EXPECT_EQ(two.vendor, vendor);
+        EXPECT_EQ(two.version, versionText);
+        v3_class_info_3 wide{};
+        ASSERT_EQ((*factory3)->v3.get_class_info_utf16(factory3, i, &wide), V3_OK);
+        EXPECT_TRUE(v3_tuid_match(wide.class_id, expected[i].id));
+        EXPECT_EQ(vst3_test::narrow(wide.name, 64), expected[i].name);
+        EXPECT_EQ(vst3_test::narrow(wide.vendor, 64), vendor);
+    }
+    v3_class_info plain{};
+    EXPECT_NE(factory.v1.get_class_info(module.factory, 2, &plain), V3_OK);
+    (*factory3)->unref(factory3);
+
+    // An unknown class, and an unknown interface of a known one, make nothing.
+    const v3_tuid other = V3_ID(1, 2, 3, 4);
+    void* made = &plain;
+    EXPECT_EQ(factory.v1.create_instance(module.factory, other, v3_component_iid, &made), V3_NO_INTERFACE);
+    EXPECT_EQ(made, nullptr);
+    made = &plain;
+    EXPECT_EQ(factory.v1.create_instance(module.factory, kStereoClass, other, &made), V3_NO_INTERFACE);
+    EXPECT_EQ(made, nullptr);
+    void* none = &plain;
+    EXPECT_EQ((*module.factory)->query_interface(module.factory, v3_component_iid, &none), V3_NO_INTERFACE);
+    EXPECT_EQ(none, nullptr);
+
+    // Each factory a host asks for is its own, and goes with its last reference.
+    auto getFactory = reinterpret_cast<void* (*)()>(module.symbol("GetPluginFactory"));
+    ASSERT_NE(getFactory, nullptr);
+    auto** another = static_cast<v3_plugin_factory_cpp**>(getFactory());
+    ASSERT_NE(another, nullptr);
+    EXPECT_EQ((*another)->ref(another), 2u);
+    EXPECT_EQ((*another)->unref(another), 1u);
+    EXPECT_EQ((*another)->unref(another), 0u);
+}
+
+TEST_P(Vst3ModuleTest, InterfacesAnswerUnknownIdsWithNoInterfaceAndEveryCountBalances)
+{
+    void* made = nullptr;
+    const Vst3Module& module = vst3Module();
+    ASSERT_EQ(module.table().v1.create_instance(module.factory, classId(), v3_audio_processor_iid, &made), V3_OK);
+    auto* processor = static_cast<v3_audio_processor_cpp**>(made);
+    const v3_tuid unknown = V3_ID(0x12345678, 0x9ABCDEF0, 0x0FEDCBA9, 0x87654321);
+    // From every interface: its siblings, and no unknown one.
+    const uint8_t* ids[] = {v3_funknown_iid, v3_plugin_base_iid, v3_component_iid, v3_audio_processor_iid,
+                            v3_edit_controller_iid};
+    for (const uint8_t* from : ids) {
+        void* face = nullptr;
+        ASSERT_EQ((*processor)->query_interface(processor, from, &face), V3_OK);
+        auto** unknownFace = static_cast<v3_funknown**>(face);
+        void* none = &made;
+        EXPECT_EQ((*unknownFace)->query_interface(unknownFace, unknown, &none), V3_NO_INTERFACE);
+        EXPECT_EQ(none, nullptr);
+        void* back = nullptr;
+        ASSERT_EQ((*unknownFace)->query_interface(unknownFace, v3_audio_processor_iid, &back), V3_OK);
+        EXPECT_EQ(back, processor);
+        EXPECT_EQ((*unknownFace)->unref(unknownFace), 2u);
+        EXPECT_EQ((*unknownFace)->unref(unknownFace), 1u);
+    }
+    EXPECT_EQ((*processor)->ref(processor), 2u);
+    EXPECT_EQ((*processor)->unref(processor), 1u);
+    EXPECT_EQ((*processor)->unref(processor), 0u);
+}
+
+TEST_P(Vst3ModuleTest, ParametersAreTheVst2ModulesWithTheirTextsBothWaysAndABypass)
+{
+    Vst3Instance plugin(vst3Module(), classId());
+    VstInstance vst(channels());
+    ASSERT_EQ(plugin.ctrl().get_parameter_count(plugin.controller), kParameterCount + 1);
+    for (int32_t i = 0; i < kParameterCount; ++i) {
+        v3_param_info info{};
+        ASSERT_EQ(plugin.ctrl().get_parameter_info(plugin.controller, i, &info), V3_OK);
+        const std::string name = testing_host::requestText(vst.effect, effGetParamName, i);
+        EXPECT_EQ(info.param_id, static_cast<v3_param_id>(i + 1));
+        EXPECT_EQ(vst3_test::narrow(info.title), name);
+        EXPECT_FALSE(vst3_test::narrow(info.short_title).empty());
+        const std::string label = testing_host::requestText(vst.effect, effGetParamLabel, i);
+        EXPECT_EQ(vst3_test::narrow(info.units), label) << name;
+        EXPECT_EQ(info.step_count, i == 0 ? 1 : 0) << name;
+        EXPECT_FLOAT_EQ(static_cast<float>(info.default_normalised_value), vst.effect->getParameter(vst.effect, i));
+        EXPECT_EQ(info.flags, V3_PARAM_CAN_AUTOMATE) << name;
+        EXPECT_EQ(plugin.ctrl().get_parameter_normalised(plugin.controller, info.param_id),
+                  info.default_normalised_value);
+
+        for (double v : {0.0, 0.2, 0.5, 0.8, 1.0}) {
+            const std::string text = plugin.text(info.param_id, v);
+            vst.effect->setParameter(vst.effect, i, static_cast<float>(v));
+            const std::string display = testing_host::requestText(vst.effect, effGetParamDisplay, i);
+            EXPECT_EQ(text, label.empty() ? display : display + " " + label) << name << " " << v;
+            // The text read back gives a value that shows the same text.
+            v3_str_128 typed = {};
+            vst3_test::widen(text, typed);
+            double back = -1.0;
+            ASSERT_EQ(plugin.ctrl().get_parameter_value_for_string(plugin.controller, info.param_id, typed, &back),
+                      V3_OK)
+                << text;
+            EXPECT_EQ(plugin.text(info.param_id, back), text);
+        }
+        v3_str_128 loud = {};
+        vst3_test::widen("loud", loud);
+        double value = -1.0;
+        EXPECT_NE(plugin.ctrl().get_parameter_value_for_string(plugin.controller, info.param_id, loud, &value), V3_OK);
+    }
+
+    // The host's bypass, last: a switch, automatable, the effect's own bypass.
+    v3_param_info bypass{};
+    ASSERT_EQ(plugin.ctrl().get_parameter_info(plugin.controller, kParameterCount, &bypass), V3_OK);
+    EXPECT_EQ(bypass.param_id, kBypassId);
+    EXPECT_EQ(bypass.flags, V3_PARAM_CAN_AUTOMATE | V3_PARAM_IS_BYPASS);
+    EXPECT_EQ(bypass.step_count, 1);
+    EXPECT_EQ(plugin.ctrl().get_parameter_normalised(plugin.controller, kBypassId), 0.0);
+    EXPECT_EQ(plugin.ctrl().set_parameter_normalised(plugin.controller, kBypassId, 1.0), V3_OK);
+    EXPECT_EQ(plugin.ctrl().get_parameter_normalised(plugin.controller, kBypassId), 1.0);
+
+    // Nothing more: no hidden parameter, and unknown ids are refused.
+    v3_param_info info{};
+    EXPECT_NE(plugin.ctrl().get_parameter_info(plugin.controller, kParameterCount + 1, &info), V3_OK);
+    EXPECT_NE(plugin.ctrl().get_parameter_info(plugin.controller, -1, &info), V3_OK);
+    for (v3_param_id unknown : {0u, 10u, 999u, 0xFFFFFFFFu}) {
+        EXPECT_EQ(plugin.text(unknown, 0.5), "<refused>") << unknown;
+        EXPECT_NE(plugin.ctrl().set_parameter_normalised(plugin.controller, unknown, 0.5), V3_OK) << unknown;
+    }
+    // Values past the ends are clamped; NaN is refused.
+    EXPECT_EQ(plugin.ctrl().set_parameter_normalised(plugin.controller, kGainId, 7.0), V3_OK);
+    EXPECT_EQ(plugin.ctrl().get_parameter_normalised(plugin.controller, kGainId), 1.0);
+    EXPECT_EQ(plugin.ctrl().set_parameter_normalised(plugin.controller, kGainId, -3.0), V3_OK);
+    EXPECT_EQ(plugin.ctrl().get_parameter_normalised(plugin.controller, kGainId), 0.0);
+    EXPECT_NE(
+        plugin.ctrl().set_parameter_normalised(plugin.controller, kGainId, std::numeric_limits<double>::quiet_NaN()),
+        V3_OK);
+    EXPECT_EQ(plugin.ctrl().get_parameter_normalised(plugin.controller, kGainId), 0.0);
+}
+
+TEST_P(Vst3ModuleTest, AParameterPointLandsOnItsSample)
+{
+    constexpr int32_t kFrames = 512;
+    constexpr int32_t kStep = 203;
+    Vst3Instance plugin(vst3Module(), classId());
+    VstInstance vst(channels(), 48000.0f, kFrames);
+    VstInstance early(channels(), 48000.0f, kFrames);
+    const Bytes bank = withoutDither(vstBank(vst.effect));
+    ASSERT_TRUE(vstLoadBank(vst.effect, bank));
+    ASSERT_TRUE(vstLoadBank(early.effect, bank));
+    ASSERT_EQ(plugin.loadState(envelope(bank)), V3_OK);
+    ASSERT_TRUE(plugin.start(48000.0, kFrames));
+
+    Channels vst3(channels(), kFrames);
+    Channels split(channels(), kFrames);
+    Channels atStart(channels(), kFrames);
+    ParameterChanges changes;
+    changes.add(kGainId, kStep, 1.0);
+    ASSERT_EQ(plugin.process(vst3.pointers, vst3.pointers, kFrames, &changes), V3_OK);
+
+    vst.effect->processReplacing(vst.effect, split.pointers.data(), split.pointers.data(), kStep);
+    vst.effect->setParameter(vst.effect, kGainIndex, 1.0f);
+    std::vector<float*> rest;
+    for (float* p : split.pointers)
+        rest.push_back(p + kStep);
+    vst.effect->processReplacing(vst.effect, rest.data(), rest.data(), kFrames - kStep);
+    early.effect->setParameter(early.effect, kGainIndex, 1.0f);
+    early.effect->processReplacing(early.effect, atStart.pointers.data(), atStart.pointers.data(), kFrames);
+
+    for (int32_t c = 0; c < channels(); ++c) {
+        EXPECT_EQ(vst3.samples[c], split.samples[c]) << "channel " << c;
+        EXPECT_NE(vst3.samples[c], atStart.samples[c]) << "channel " << c;
+    }
+    EXPECT_EQ(plugin.ctrl().get_parameter_normalised(plugin.controller, kGainId), 1.0);
+}
+
+TEST_P(Vst3ModuleTest, AViewValueAppliesAtOnceFromTheHostsUiThreadAndWithTheBlocksFromOthers)
+{
+    Vst3Instance plugin(vst3Module(), classId());
+    ASSERT_TRUE(plugin.start(48000.0, 256));
+    // A script or generic editor on the user-interface thread: the state saved next has it.
+    ASSERT_EQ(plugin.ctrl().set_parameter_normalised(plugin.controller, kGainId, 0.75), V3_OK);
+    Vst3Instance fresh(vst3Module(), classId());
+    ASSERT_EQ(fresh.loadState(plugin.saveState()), V3_OK);
+    EXPECT_EQ(fresh.ctrl().get_parameter_normalised(fresh.controller, kGainId), 0.75);
+
+    // Automation mirrored into the view from the processing thread waits for its point.
+    std::thread audio(
+        [&] { EXPECT_EQ(plugin.ctrl().set_parameter_normalised(plugin.controller, kGainId, 0.25), V3_OK); });
+    audio.join();
+    EXPECT_EQ(plugin.ctrl().get_parameter_normalised(plugin.controller, kGainId), 0.75);
+    Channels audioBlock(channels(), 256);
+    ParameterChanges changes;
+    changes.add(kGainId, 17, 0.25);
+    ASSERT_EQ(plugin.process(audioBlock.pointers, audioBlock.pointers, 256, &changes), V3_OK);
+    EXPECT_EQ(plugin.ctrl().get_parameter_normalised(plugin.controller, kGainId), 0.25);
+}
+
+TEST_P(Vst3ModuleTest, TheBypassPointCopiesTheInputFromItsSampleOn)
+{
+    constexpr int32_t kFrames = 256;
+    constexpr int32_t kStep = 100;
+    Vst3Instance plugin(vst3Module(), classId());
+    ASSERT_TRUE(plugin.start(48000.0, kFrames));
+    const Channels input(channels(), kFrames);
+    Channels audio(channels(), kFrames);
+    std::vector<std::vector<float>> out(static_cast<size_t>(channels()), std::vector<float>(kFrames));
+    std::vector<float*> outputs;
+    for (auto& o : out)
+        outputs.push_back(o.data());
+    ParameterChanges changes;
+    changes.add(kBypassId, kStep, 1.0);
+    ASSERT_EQ(plugin.process(audio.pointers, outputs, kFrames, &changes), V3_OK);
+    EXPECT_EQ(plugin.ctrl().get_parameter_normalised(plugin.controller, kBypassId), 1.0);
+    // Processed before the point (delayed by the look-ahead), the input itself after it.
+    for (int32_t c = 0; c < channels(); ++c) {
+        EXPECT_FALSE(std::equal(out[c].begin(), out[c].begin() + kStep, input.samples[c].begin())) << c;
+        EXPECT_TRUE(std::equal(out[c].begin() + kStep, out[c].end(), input.samples[c].begin() + kStep)) << c;
+    }
+}
+
+TEST_P(Vst3ModuleTest, TheSameSettingsGiveTheSameSamplesAsTheVst2Module)
+{
+    Vst3Instance plugin(vst3Module(), classId());
+    VstInstance vst(channels(), 44100.0f, 1024);
+    const float settings[kParameterCount] = {1.0f, 0.62f, 0.4f, 0.3f, 0.9f, 0.35f, 0.2f, 0.7f, 0.45f};
+    ParameterChanges changes;
+    for (int32_t i = 0; i < kParameterCount; ++i) {
+        vst.effect->setParameter(vst.effect, i, settings[i]);
+        changes.add(static_cast<v3_param_id>(i + 1), 0, settings[i]);
+    }
+    ASSERT_TRUE(vstLoadBank(vst.effect, withoutDither(vstBank(vst.effect))));
+    ASSERT_EQ(plugin.loadState(envelope(withoutDither(vstBank(vst.effect)))), V3_OK);
+    ASSERT_TRUE(plugin.start(44100.0, 1024));
+    // Blocks of changing size, the largest longer than the maximum the host announced.
+    size_t offset = 0;
+    for (int32_t frames : {1, 64, 1000, 7, 512, 3000}) {
+        Channels vst3(channels(), static_cast<size_t>(frames), offset);
+        Channels reference(channels(), static_cast<size_t>(frames), offset);
+        EXPECT_EQ(plugin.process(vst3.pointers, vst3.pointers, frames, offset == 0 ? &changes : nullptr), V3_OK);
+        vst.effect->processReplacing(vst.effect, reference.pointers.data(), reference.pointers.data(), frames);
+        for (int32_t c = 0; c < channels(); ++c)
+            ASSERT_EQ(vst3.samples[c], reference.samples[c]) << frames << " frames, channel " << c;
+        offset += static_cast<size_t>(frames);
+    }
+}
+
+TEST_P(Vst3ModuleTest, TheStateIsTheClapStateAndRoundTripsThroughTricklingStreams)
+{
+    Vst3Instance plugin(vst3Module(), classId());
+    static clap_test::ClapModule clap(EDGEFORM_CLAP_PATH);
+    clap_test::ClapTestHost clapHost(clap, channels() == 1 ? "com.keltplugins.corvel.edgeform.mono"
+                                                           : "com.keltplugins.corvel.edgeform");
+    ASSERT_EQ(plugin.ctrl().set_parameter_normalised(plugin.controller, 3, 0.55), V3_OK);
+    ASSERT_EQ(plugin.ctrl().set_parameter_normalised(plugin.controller, 5, 0.15), V3_OK);
+    clap_test::InputEvents events;
+    events.value(3, 0.55);
+    events.value(5, 0.15);
+    clapHost.paramsExt()->flush(clapHost.plugin, &events.list, nullptr);
+    clap_test::MemoryStream clapStream;
+    const clap_ostream_t out = clapStream.output();
+    ASSERT_TRUE(clapHost.stateExt()->save(clapHost.plugin, &out));
+
+    const Bytes saved = plugin.saveState();
+    ASSERT_GT(saved.size(), formats::kStateHeaderSize);
+    EXPECT_EQ(saved, clapStream.bytes);
+    // A stream that takes a few bytes per call still gets it all.
+    EXPECT_EQ(plugin.saveState(7), saved);
+
+    // Into a fresh instance through a stream that gives back five bytes at a time; the
+    // controller's component state then brings the host's view up to date.
+    Vst3Instance restored(vst3Module(), classId());
+    ASSERT_EQ(restored.loadState(saved, 5), V3_OK);
+    MemoryStream again(saved, 3);
+    EXPECT_EQ(restored.ctrl().set_component_state(restored.controller, again.pointer()), V3_OK);
+    EXPECT_EQ(restored.handler.restartsWith(V3_RESTART_PARAM_VALUES_CHANGED), 1);
+    EXPECT_FLOAT_EQ(static_cast<float>(restored.ctrl().get_parameter_normalised(restored.controller, 3)), 0.55f);
+    EXPECT_FLOAT_EQ(static_cast<float>(restored.ctrl().get_parameter_normalised(restored.controller, 5)), 0.15f);
+    EXPECT_EQ(restored.saveState(), saved);
+
+    // A component state given to the controller alone is loaded too: it is this object's.
+    Vst3Instance controllerOnly(vst3Module(), classId());
+    MemoryStream state(saved, 11);
+    EXPECT_EQ(controllerOnly.ctrl().set_component_state(controllerOnly.controller, state.pointer()), V3_OK);
+    EXPECT_EQ(controllerOnly.saveState(), saved);
+
+    // A host stream that holds more after the state: only the state is read.
+    Bytes followed = saved;
+    followed.insert(followed.end(), {1, 2, 3, 4});
+    MemoryStream longer(followed, 9);
+    EXPECT_EQ(restored.comp().set_state(restored.component, longer.pointer()), V3_OK);
+    EXPECT_EQ(longer.position, saved.size());
+}
+
+TEST_P(Vst3ModuleTest, RefusedStatesChangeNothing)
+{
+    Vst3Instance plugin(vst3Module(), classId());
+    ASSERT_EQ(plugin.ctrl().set_parameter_normalised(plugin.controller, kGainId, 0.9), V3_OK);
+    const Bytes before = plugin.saveState();
+    ASSERT_FALSE(before.empty());
+
+    Bytes newer = before;
+    newer[4] = 2;
+    Bytes garbage(before.size());
+    for (size_t i = 0; i < garbage.size(); ++i)
+        garbage[i] = static_cast<uint8_t>(i * 31 + 5);
+    Bytes flipped = before;
+    flipped[formats::kStateHeaderSize + 40] ^= 0x01;
+    const Bytes refused[] = {
+        {},     Bytes(before.begin(), before.begin() + 12), Bytes(before.begin(), before.end() - 3), garbage, newer,
+        flipped};
+    for (const Bytes& bytes : refused) {
+        EXPECT_NE(plugin.loadState(bytes, 64), V3_OK) << bytes.size();
+        MemoryStream stream(bytes);
+        EXPECT_NE(plugin.ctrl().set_component_state(plugin.controller, stream.pointer()), V3_OK) << bytes.size();
+        EXPECT_EQ(plugin.saveState(), before);
+    }
+    EXPECT_EQ(plugin.handler.restartsWith(V3_RESTART_PARAM_VALUES_CHANGED), 0);
+    // Streams that fail part of the way, reading and writing.
+    MemoryStream failing(before, 10);
+    failing.failAfter = 20;
+    EXPECT_NE(plugin.comp().set_state(plugin.component, failing.pointer()), V3_OK);
+    MemoryStream full;
+    full.failAfter = 0;
+    EXPECT_NE(plugin.comp().get_state(plugin.component, full.pointer()), V3_OK);
+    EXPECT_NE(plugin.comp().set_state(plugin.component, nullptr), V3_OK);
+    EXPECT_EQ(plugin.saveState(), before);
+}
+
+TEST_P(Vst3ModuleTest, LatencyIsTheVst2ModulesAtEachRateAndChangesAreAnnounced)
+{
+    Vst3Instance plugin(vst3Module(), classId());
+    int changes = 0;
+    uint32_t previous = 0;
+    for (double rate : {44100.0, 96000.0, 192000.0, 44100.0}) {
+        ASSERT_TRUE(plugin.start(rate, 256));
+        VstInstance vst(channels(), static_cast<float>(rate), 256);
+        const uint32_t latency = plugin.proc().get_latency_samples(plugin.processor);
+        EXPECT_EQ(latency, static_cast<uint32_t>(vst.effect->initialDelay)) << rate;
+        EXPECT_GT(latency, 0u);
+        if (previous != 0 && previous != latency)
+            ++changes;
+        previous = latency;
+        plugin.stop();
+    }
+    EXPECT_GT(changes, 0);
+    EXPECT_EQ(plugin.handler.restartsWith(V3_RESTART_LATENCY_CHANGED), changes);
+}
+
+TEST_P(Vst3ModuleTest, OnlyTheClassesOwnLayoutIsAccepted)
+{
+    Vst3Instance plugin(vst3Module(), classId());
+    v3_speaker_arrangement own = layout();
+    v3_speaker_arrangement other = channels() == 2 ? V3_SPEAKER_M : (V3_SPEAKER_L | V3_SPEAKER_R);
+    v3_speaker_arrangement surround =
+        V3_SPEAKER_L | V3_SPEAKER_R | V3_SPEAKER_C | V3_SPEAKER_LFE | V3_SPEAKER_LS | V3_SPEAKER_RS;
+    v3_speaker_arrangement two[2] = {own, own};
+    const struct {
+        v3_speaker_arrangement* in;
+        int32_t inCount;
+        v3_speaker_arrangement* out;
+        int32_t outCount;
+    } refused[] = {{&other, 1, &other, 1}, {&own, 1, &other, 1}, {&other, 1, &own, 1}, {&surround, 1, &surround, 1},
+                   {two, 2, two, 2},       {&own, 0, &own, 1},   {nullptr, 1, &own, 1}};
+    for (const auto& layouts : refused) {
+        EXPECT_NE(plugin.proc().set_bus_arrangements(plugin.processor, layouts.in, layouts.inCount, layouts.out,
+                                                     layouts.outCount),
+                  V3_OK);
+        for (int32_t direction : {V3_INPUT, V3_OUTPUT}) {
+            v3_speaker_arrangement kept = 0;
+            ASSERT_EQ(plugin.proc().get_bus_arrangement(plugin.processor, direction, 0, &kept), V3_OK);
+            EXPECT_EQ(kept, own);
+        }
+    }
+    EXPECT_EQ(plugin.proc().set_bus_arrangements(plugin.processor, &own, 1, &own, 1), V3_OK);
+    v3_bus_info info{};
+    ASSERT_EQ(plugin.comp().get_bus_info(plugin.component, V3_AUDIO, V3_INPUT, 0, &info), V3_OK);
+    EXPECT_EQ(info.channel_count, channels());
+    EXPECT_EQ(plugin.comp().get_bus_count(plugin.component, V3_EVENT, V3_INPUT), 0);
+    EXPECT_NE(plugin.comp().get_bus_info(plugin.component, V3_AUDIO, V3_INPUT, 1, &info), V3_OK);
+}
+
+TEST_P(Vst3ModuleTest, BadCallsAreRefusedAndCrashNothing)
+{
+    Vst3Instance plugin(vst3Module(), classId());
+    std::vector<float> buffer(512, 0.25f);
+    std::vector<float*> pointers(static_cast<size_t>(channels()), buffer.data());
+
+    // Before setupProcessing and setActive nothing is processed.
+    EXPECT_NE(plugin.process(pointers, pointers, 512), V3_OK);
+    EXPECT_NE(plugin.comp().set_active(plugin.component, 1), V3_OK) << "active before setupProcessing";
+    EXPECT_NE(plugin.process(pointers, pointers, 512), V3_OK);
+    EXPECT_EQ(buffer[0], 0.25f);
+
+    // Only 32-bit samples; no zero or negative block size, no rate that is not a rate.
+    EXPECT_EQ(plugin.proc().can_process_sample_size(plugin.processor, V3_SAMPLE_32), V3_OK);
+    EXPECT_NE(plugin.proc().can_process_sample_size(plugin.processor, V3_SAMPLE_64), V3_OK);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const v3_process_setup refusedSetups[] = {{V3_REALTIME, V3_SAMPLE_64, 512, 48000.0},
+                                              {V3_REALTIME, V3_SAMPLE_32, 0, 48000.0},
+                                              {V3_REALTIME, V3_SAMPLE_32, -5, 48000.0},
+                                              {V3_REALTIME, V3_SAMPLE_32, 512, 0.0},
+                                              {V3_REALTIME, V3_SAMPLE_32, 512, nan}};
+    for (v3_process_setup setup : refusedSetups)
+        EXPECT_NE(plugin.proc().setup_processing(plugin.processor, &setup), V3_OK);
+    EXPECT_NE(plugin.proc().setup_processing(plugin.processor, nullptr), V3_OK);
+    // A huge largest block is the effect's business: it processes in slices of its own.
+    ASSERT_TRUE(plugin.start(48000.0, 1 << 30));
+    EXPECT_EQ(plugin.process(pointers, pointers, 512), V3_OK);
+    plugin.stop();
+    ASSERT_TRUE(plugin.start(48000.0, 512));
+
+    EXPECT_NE(plugin.process(pointers, pointers, 64, nullptr, V3_SAMPLE_64), V3_OK);
+    EXPECT_NE(plugin.process(pointers, pointers, -1), V3_OK);
+    EXPECT_NE(plugin.proc().process(plugin.processor, nullptr), V3_OK);
+
+    // Zero frames, and no buffers at all: the points still apply.
+    ParameterChanges changes;
+    changes.add(kGainId, 0, 0.8);
+    changes.add(0, 0, 0.5);
+    changes.add(77, 0, 0.5);
+    EXPECT_EQ(plugin.process(pointers, pointers, 0, &changes), V3_OK);
+    EXPECT_FLOAT_EQ(static_cast<float>(plugin.ctrl().get_parameter_normalised(plugin.controller, kGainId)), 0.8f);
+    std::vector<float*> none;
+    ParameterChanges late;
+    late.add(kGainId, 9000, 7.0); // past the block: applies at its end, clamped
+    EXPECT_NE(plugin.process(none, none, 64, &late), V3_OK);
+    EXPECT_EQ(plugin.ctrl().get_parameter_normalised(plugin.controller, kGainId), 1.0);
+    std::vector<float*> holes(static_cast<size_t>(channels()), nullptr);
+    EXPECT_NE(plugin.process(holes, holes, 64), V3_OK);
+    v3_process_data data{};
+    data.symbolic_sample_size = V3_SAMPLE_32;
+    data.nframes = 64;
+    data.num_input_buses = 1;
+    data.num_output_buses = 1;
+    EXPECT_NE(plugin.proc().process(plugin.processor, &data), V3_OK) << "buses announced, none given";
+}
+
+TEST_P(Vst3ModuleTest, AHundredCreateAndReleaseCyclesLeaveNothingBehind)
+{
+    // Under AddressSanitizer, a leak of any cycle fails the suite.
+    const Vst3Module& module = vst3Module();
+    for (int i = 0; i < 100; ++i) {
+        void* made = nullptr;
+        ASSERT_EQ(module.table().v1.create_instance(module.factory, classId(), v3_component_iid, &made), V3_OK);
+        auto** component = static_cast<v3_component_cpp**>(made);
+        vst3_test::HostApplication application;
+        ComponentHandler handler;
+        ASSERT_EQ((*component)->base.initialize(component, application.context()), V3_OK);
+        void* face = nullptr;
+        ASSERT_EQ((*component)->query_interface(component, v3_edit_controller_iid, &face), V3_OK);
+        auto** controller = static_cast<v3_edit_controller_cpp**>(face);
+        (*controller)->ctrl.set_component_handler(controller, handler.pointer());
+        v3_plugin_view** view = (*controller)->ctrl.create_view(controller, "editor");
+        ASSERT_NE(view, nullptr);
+        void* none = &face;
+        EXPECT_EQ((*reinterpret_cast<v3_funknown**>(view))->query_interface(view, v3_component_iid, &none),
+                  V3_NO_INTERFACE);
+        EXPECT_EQ(none, nullptr);
+        EXPECT_EQ((*controller)->ctrl.create_view(controller, "other"), nullptr);
+        EXPECT_EQ(v3_cpp_obj_unref(view), 0u);
+        (*controller)->ctrl.set_component_handler(controller, nullptr);
+        EXPECT_EQ(handler.object.references, 1) << "the plug-in keeps no reference to a handler it let go";
+        EXPECT_EQ(application.object.references, 1) << "nor to the host's application";
+        (*component)->base.terminate(component);
+        EXPECT_EQ((*controller)->unref(controller), 1u);
+        EXPECT_EQ((*component)->unref(component), 0u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Channels, Vst3ModuleTest, ::testing::Values(2, 1),
+                         [](const ::testing::TestParamInfo<int32_t>& info) {
+                             return info.param == 2 ? std::string("Stereo") : std::string("Mono");
+                         });
+
+} // namespace
