@@ -55,6 +55,28 @@ EDGEFORM_INLINE V guardInput(V x, V epsilon)
     return finite + select(finite == splat<V>(0.0), epsilon, splat<V>(0.0));
 }
 
+/// The DC estimator's step as three formulas: its input for a guarded sample `value`,
+/// (value + kDenormalOffset) * step (step from dcCoefficientFor); the estimate after the
+/// step, dc * keep + input (keep = 1 - step); and the DC-free sample as the detector and the
+/// look-ahead take it, from the estimate before the step. The step dc + (x - dc + offset) *
+/// step is evaluated as dc * keep + (x + offset) * step, so that only one multiply-add
+/// (dcAdvance) is on the estimator's recurrence.
+template <typename V>
+EDGEFORM_INLINE V dcStepInput(V value, V step)
+{
+    return (value + splat<V>(kDenormalOffset)) * step;
+}
+template <typename V>
+EDGEFORM_INLINE V dcAdvance(V dc, V keep, V input)
+{
+    return dc * keep + input;
+}
+template <typename V>
+EDGEFORM_INLINE V removeDc(V value, V dcBefore)
+{
+    return (value - dcBefore + splat<V>(kDenormalOffset)) * splat<V>(kDetectorInputScale);
+}
+
 /// Detector level of a linked peak: |p| limited to 1.0 (NaN counts as 1.0), in level units.
 /// A zero peak gives minus infinity, which every later step tolerates.
 template <typename V>

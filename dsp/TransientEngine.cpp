@@ -354,7 +354,7 @@ double TransientEngine::computeGain(double peak)
     const double windowMax = window[0];
     DetectorState state;
     state.envelopes.v[0] = _mm_set_pd(slowEnvelope, fastEnvelope);
-    state.ramp = DoublePack<1>::splat(recoveryRamp);
+    state.setRamp(recoveryRamp);
     state.held = DoublePack<1>::splat(peakHold.heldLevel());
     DoublePack<1> attack;
     attack.v[0] = _mm_set_pd(slowAttack, settings.fastAttack);
@@ -364,7 +364,7 @@ double TransientEngine::computeGain(double peak)
     const double difference = before[0] - before[1];
     fastEnvelope = _mm_cvtsd_f64(state.envelopes.v[0]);
     slowEnvelope = _mm_cvtsd_f64(_mm_unpackhi_pd(state.envelopes.v[0], state.envelopes.v[0]));
-    recoveryRamp = _mm_cvtsd_f64(state.ramp.v[0]);
+    recoveryRamp = state.ramp(rampIncrement);
     peakHold.setHeldLevel(_mm_cvtsd_f64(state.held.v[0]));
     lastGainChange = applyDeadBand(difference, deadBand) * ratio;
     return gainFromChange(lastGainChange);

@@ -184,7 +184,9 @@ private:
     void startChunk(const BlockSettings& settings, PendingChunk<Channels, Sample, Pack>& chunk,
                     const PendingChunk<Channels, Sample, Pack>* before, const Sample* const* in, Sample* const* out,
                     std::int32_t start, int count, bool replacing);
-    /// The front end of a chunk on its own (when no detector loop runs beside it).
+    /// The front end of a chunk on its own (when no detector loop runs beside it): the
+    /// same results as stepFrontEnd frame by frame, with the work that is no recurrence
+    /// taken across frames in packs.
     template <int Channels, typename Sample, typename Pack>
     void runFrontEnd(FrontEndState& state, PendingChunk<Channels, Sample, Pack>& chunk);
     /// One frame of the front end: scaled[c][i] receives sample i.

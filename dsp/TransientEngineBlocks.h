@@ -75,16 +75,31 @@ struct TransientEngine::FrontEndState {
 };
 
 /// The detector's loop-carried values: the followers (fast in the low lane, slow in the
-/// high lane), and the release ramp and the peak hold's held level (each in both lanes).
+/// high lane), the peak hold's held level (in both lanes), and the release ramp as the two
+/// values it can take at the next step: the increment where `restart` is set (the slow
+/// follower rose), `continued` (the ramp so far plus the increment) elsewhere; both lanes
+/// alike.
 struct TransientEngine::DetectorState {
     DoublePack<1> envelopes;
-    DoublePack<1> ramp;
+    DoublePack<1> continued;
+    __m128d restart;
     DoublePack<1> held;
+
+    /// A state whose next ramp is `ramp`.
+    EDGEFORM_INLINE void setRamp(double ramp)
+    {
+        continued = DoublePack<1>::splat(ramp);
+        restart = _mm_setzero_pd();
+    }
+    /// The ramp of the next step, for a ramp increment `increment`.
+    EDGEFORM_INLINE double ramp(double increment) const
+    {
+        return _mm_cvtsd_f64(
+            _mm_or_pd(_mm_and_pd(restart, _mm_set1_pd(increment)), _mm_andnot_pd(restart, continued.v[0])));
+    }
 };
 
-/// One frame of the front end: input guard, DC removal and detector scaling. The DC step
-/// dc + (x - dc + offset) * k is evaluated as dc * (1 - k) + (x + offset) * k, so only one
-/// multiply-add is on its recurrence.
+/// One frame of the front end: input guard, DC removal and detector scaling.
 template <int Channels, typename Sample, typename Pack>
 EDGEFORM_INLINE void TransientEngine::stepFrontEnd(FrontEndState& state, const Sample* const* in, int i,
                                                    DoublePack<1> keep, DoublePack<1> step, double* const* scaled)
@@ -95,10 +110,8 @@ EDGEFORM_INLINE void TransientEngine::stepFrontEnd(FrontEndState& state, const S
     const Lane value = guardInput(x, state.epsilon);
     // The anti-denormal offset alternates in sign from sample to sample.
     state.epsilon = negated(state.epsilon);
-    const Lane input = (value + Lane::splat(kDenormalOffset)) * step;
-    const Lane y = value - state.dc + Lane::splat(kDenormalOffset);
-    state.dc = state.dc * keep + input;
-    const Lane s = y * Lane::splat(kDetectorInputScale);
+    const Lane s = removeDc(value, state.dc);
+    state.dc = dcAdvance(state.dc, keep, dcStepInput(value, step));
     _mm_store_sd(scaled[0] + i, s.v[0]);
     if (Channels == 2) {
         _mm_storeh_pd(scaled[Channels - 1] + i, s.v[0]);
@@ -119,14 +132,23 @@ EDGEFORM_INLINE void TransientEngine::stepDetector(DetectorState& state, double 
     const Lane level = state.held;
     state.held = PeakHold::follow(state.held, Lane::splat(windowMax));
     const Lane target = maxOf(level + Lane::splat(thresholdOffset), Lane::splat(0.0));
-    const Lane release = Lane::splat(releaseRate) * state.ramp;
+    // The release rate times this step's ramp: both products are taken off the recurrence,
+    // and the previous step's comparison only chooses between them, so the ramp adds a
+    // select to the followers' dependency chain instead of an add and a multiply.
+    const Lane rate = Lane::splat(releaseRate);
+    const __m128d restart = state.restart;
+    Lane ramp;
+    ramp.v[0] = _mm_or_pd(_mm_and_pd(restart, increment.v[0]), _mm_andnot_pd(restart, state.continued.v[0]));
+    Lane release;
+    release.v[0] = _mm_or_pd(_mm_and_pd(restart, (rate * increment).v[0]),
+                             _mm_andnot_pd(restart, (rate * state.continued).v[0]));
     state.envelopes.store(before);
     const Lane next = followEnvelope(state.envelopes, target, attack, release);
     // The ramp restarts when the slow follower rose (the high lane's comparison): it
     // becomes 0 + increment, exactly the increment, and otherwise ramp + increment.
     const __m128d rose = _mm_cmpgt_pd(next.v[0], state.envelopes.v[0]);
-    state.ramp.v[0] = _mm_andnot_pd(_mm_unpackhi_pd(rose, rose), state.ramp.v[0]);
-    state.ramp = state.ramp + increment;
+    state.restart = _mm_unpackhi_pd(rose, rose);
+    state.continued = ramp + increment;
     state.envelopes = next;
 }
 
@@ -263,18 +285,46 @@ void TransientEngine::startChunk(const BlockSettings& settings, PendingChunk<Cha
 template <int Channels, typename Sample, typename Pack>
 void TransientEngine::runFrontEnd(FrontEndState& state, PendingChunk<Channels, Sample, Pack>& chunk)
 {
-    using Lane = DoublePack<1>;
-    const Lane step = Lane::splat(dcCoefficient);
-    const Lane keep = Lane::splat(1.0 - dcCoefficient);
-    const Sample* in[Channels];
-    double* scaled[Channels];
+    // Alone, nothing overlaps the DC removal's recurrence, so only its multiply-add runs one
+    // frame at a time; the guard before it and the subtraction after it run across frames
+    // in packs. The same formulas as stepFrontEnd, so the results match it exactly.
+    const int count = chunk.count;
+    const double epsilonNow = _mm_cvtsd_f64(state.epsilon.v[0]);
+    const double step = dcCoefficient;
+    const double keep = 1.0 - dcCoefficient;
+    double dc[2];
+    state.dc.store(dc);
+    double track[Channels][kChunkLength]; // the DC step's input, then the estimate before it
     for (int c = 0; c < Channels; ++c) {
-        in[c] = chunk.in[c];
-        scaled[c] = chunk.signal[c] + delayLength;
+        const Sample* const in = chunk.in[c];
+        double* const value = chunk.signal[c] + delayLength;
+        double* const input = track[c];
+        forEachLane<Pack>(0, count, [&](int i, auto kind) EDGEFORM_INLINE_LAMBDA {
+            using V = decltype(kind);
+            // The anti-denormal offset alternates in sign from sample to sample.
+            const V guarded = guardInput(loadSamples<V>(in + i), alternatingFrom<V>(epsilonNow, i));
+            storeTo(guarded, value + i);
+            storeTo(dcStepInput(guarded, splat<V>(step)), input + i);
+        });
     }
-    for (int i = 0; i < chunk.count; ++i) {
-        stepFrontEnd<Channels, Sample, Pack>(state, in, i, keep, step, scaled);
+    for (int i = 0; i < count; ++i) {
+        for (int c = 0; c < Channels; ++c) {
+            const double before = dc[c];
+            dc[c] = dcAdvance(before, keep, track[c][i]);
+            track[c][i] = before;
+        }
     }
+    for (int c = 0; c < Channels; ++c) {
+        double* const value = chunk.signal[c] + delayLength;
+        const double* const before = track[c];
+        forEachLane<Pack>(0, count, [&](int i, auto kind) EDGEFORM_INLINE_LAMBDA {
+            using V = decltype(kind);
+            storeTo(removeDc(loadAs<V>(value + i), loadAs<V>(before + i)), value + i);
+        });
+    }
+    // A mono engine keeps its channel's estimate in both lanes, as stepFrontEnd does.
+    state.dc.v[0] = _mm_set_pd(dc[Channels - 1], dc[0]);
+    state.epsilon = count % 2 == 0 ? state.epsilon : negated(state.epsilon);
 }
 
 template <int Channels, typename Sample, typename Pack>
@@ -409,7 +459,7 @@ void TransientEngine::processBlock(const Sample* const* in, Sample* const* out, 
     front.epsilon = DoublePack<1>::splat(epsilon);
     DetectorState detector;
     detector.envelopes.v[0] = _mm_set_pd(slowEnvelope, fastEnvelope);
-    detector.ramp = DoublePack<1>::splat(recoveryRamp);
+    detector.setRamp(recoveryRamp);
     detector.held = DoublePack<1>::splat(peakHold.heldLevel());
     const DoublePack<1> dcStep = DoublePack<1>::splat(dcCoefficient);
     const DoublePack<1> dcKeep = DoublePack<1>::splat(1.0 - dcCoefficient);
@@ -492,7 +542,7 @@ void TransientEngine::processBlock(const Sample* const* in, Sample* const* out, 
     epsilon = _mm_cvtsd_f64(front.epsilon.v[0]);
     fastEnvelope = _mm_cvtsd_f64(detector.envelopes.v[0]);
     slowEnvelope = _mm_cvtsd_f64(_mm_unpackhi_pd(detector.envelopes.v[0], detector.envelopes.v[0]));
-    recoveryRamp = _mm_cvtsd_f64(detector.ramp.v[0]);
+    recoveryRamp = detector.ramp(rampIncrement);
     peakHold.setHeldLevel(_mm_cvtsd_f64(detector.held.v[0]));
     publishMeters(block);
 }

@@ -3,7 +3,8 @@
 // Counters: ns_per_frame is the engine's time per frame; copy_ns_per_frame a plain copy of
 // the same input to the same output buffers, timed in the same benchmark; vs_copy their ratio.
 // The engine runs on each vector path of its block loop (the `path` argument: 0 SSE2,
-// 1 AVX2; the label names it); a path the processor lacks is skipped.
+// 1 AVX2; the label names it); a path the processor lacks is skipped. EngineStereoRate runs
+// the engine at other rates (the `rate` argument in Hz), whose look-ahead is longer.
 
 #include "dsp/TransientEngine.h"
 #include "support/BenchSignals.h"
@@ -17,9 +18,9 @@ namespace {
 
 using namespace bench;
 
-void configure(dsp::TransientEngine& engine)
+void configure(dsp::TransientEngine& engine, double sampleRate)
 {
-    engine.setSampleRate(kSampleRate);
+    engine.setSampleRate(sampleRate);
     engine.setIn(true);
     engine.setGain(0.0);
     engine.setThreshold(-50.0);
@@ -31,7 +32,7 @@ void configure(dsp::TransientEngine& engine)
     engine.setOverdrive(30.0);
 }
 
-template <int Channels>
+template <int Channels, bool AtRate = false>
 void engineBenchmark(benchmark::State& state)
 {
     const auto frames = static_cast<std::size_t>(state.range(0));
@@ -43,7 +44,7 @@ void engineBenchmark(benchmark::State& state)
         return;
     }
     state.SetLabel(dsp::TransientEngine::nameOf(path));
-    configure(engine);
+    configure(engine, AtRate ? static_cast<double>(state.range(3)) : kSampleRate);
     std::size_t position = 0;
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
@@ -74,9 +75,21 @@ void pathArguments(benchmark::internal::Benchmark* benchmark)
     }
 }
 
+/// Blocks of 512 frames of the drum signal at the other rate families, on each path.
+void rateArguments(benchmark::internal::Benchmark* benchmark)
+{
+    benchmark->ArgNames({"frames", "decay", "path", "rate"});
+    for (int rate : {44100, 96000, 192000}) {
+        for (auto path : {dsp::TransientEngine::VectorPath::Sse2, dsp::TransientEngine::VectorPath::Avx2}) {
+            benchmark->Args({512, kDrums, static_cast<int>(path), rate});
+        }
+    }
+}
+
 } // namespace
 
 BENCHMARK(engineBenchmark<2>)->Name("EngineStereo")->Apply(pathArguments);
+BENCHMARK(engineBenchmark<2, true>)->Name("EngineStereoRate")->Apply(rateArguments);
 BENCHMARK(copyBenchmark<2>)->Name("CopyStereo")->Apply(blockArguments);
 BENCHMARK(engineBenchmark<1>)->Name("EngineMono")->Apply(pathArguments);
 BENCHMARK(copyBenchmark<1>)->Name("CopyMono")->Apply(blockArguments);
