@@ -1,15 +1,15 @@
-# Runs VALIDATOR over FILES (a list); with SPECIFICATIONS, first over the Turtle files of every
-# specification bundle in that folder (the vocabularies the files use). Fails on any error.
+# Runs VALIDATOR over FILES (a list); with VOCABULARIES, first over the Turtle files of every
+# vocabulary bundle in that folder (LV2's own terms, which the files use). Fails on any error.
 set(inputs "")
-if(SPECIFICATIONS)
-  # Only the specification bundles: plug-in bundles installed beside them are not ours to check.
-  file(GLOB bundles ${SPECIFICATIONS}/*.lv2)
+if(VOCABULARIES)
+  # Only the vocabulary bundles: plug-in bundles installed beside them are not ours to check.
+  file(GLOB bundles ${VOCABULARIES}/*.lv2)
   foreach(bundle IN LISTS bundles)
     if(EXISTS ${bundle}/manifest.ttl)
       file(READ ${bundle}/manifest.ttl manifest)
-      if(manifest MATCHES "owl:Ontology|lv2:Specification")
-        file(GLOB specification_files ${bundle}/*.ttl)
-        list(APPEND inputs ${specification_files})
+      if(NOT manifest MATCHES "lv2:Plugin")
+        file(GLOB vocabulary_files ${bundle}/*.ttl)
+        list(APPEND inputs ${vocabulary_files})
       endif()
     endif()
   endforeach()

@@ -14,7 +14,7 @@ trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/lv2" "$work/home" "$work/cache" "$work/config"
 cp -r "$bundle" "$work/lv2/Edgeform.lv2"
 export HOME="$work/home" XDG_CACHE_HOME="$work/cache" XDG_CONFIG_HOME="$work/config"
-# The host finds bundles only through LV2_PATH; the base specifications live in /usr/lib/lv2.
+# The host finds bundles only through LV2_PATH; LV2's own vocabularies live in /usr/lib/lv2.
 export LV2_PATH="$work/lv2:/usr/lib/lv2"
 unset DISPLAY WAYLAND_DISPLAY
 
