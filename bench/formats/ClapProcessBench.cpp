@@ -9,61 +9,12 @@
 #include <vector>
 
 #include "formats/clap/ClapTestHost.h"
-#include "integration/LoadedModule.h"
+#include "formats/Vst2Baseline.h"
 #include "support/BenchSignals.h"
 
 namespace {
 
 using namespace bench;
-
-// The punchy setting of the other benchmarks: ratio +0.8, threshold -50 dB, 30 % overdrive.
-constexpr struct {
-    clap_id id;
-    int32_t index;
-    float value;
-} kSetting[] = {{3, 2, 0.375f}, {4, 3, 1.0f / 6.0f}, {5, 4, 0.9f}, {9, 8, 0.3f}};
-
-intptr_t vstHost(AEffect* /*effect*/, int32_t opcode, int32_t index, intptr_t /*value*/, void* /*ptr*/,
-                 float /*opt*/)
-{
-    if (opcode == audioMasterVersion)
-        return 2400;
-    if (opcode == audioMasterPinConnected)
-        return index < 2 ? 0 : 1;
-    return 0;
-}
-
-void vst2Benchmark(benchmark::State& state)
-{
-    const auto frames = static_cast<std::size_t>(state.range(0));
-    const int events = static_cast<int>(state.range(1));
-    Buffers buffers = makeBuffers(kDrums);
-    testing_host::LoadedModule module(EDGEFORM_MODULE_PATH);
-    AEffect* record = module.create(&vstHost);
-    record->dispatcher(record, effOpen, 0, 0, nullptr, 0.0f);
-    record->dispatcher(record, effSetSampleRate, 0, 0, nullptr, static_cast<float>(kSampleRate));
-    record->dispatcher(record, effSetBlockSize, 0, static_cast<intptr_t>(frames), nullptr, 0.0f);
-    for (const auto& s : kSetting)
-        record->setParameter(record, s.index, s.value);
-    record->dispatcher(record, effMainsChanged, 0, 1, nullptr, 0.0f);
-    std::size_t position = 0;
-    int round = 0;
-    const auto begin = std::chrono::steady_clock::now();
-    for (auto _ : state) {
-        // What a VST2 host does with automation: one value per parameter per block.
-        for (int e = 0; e < events; ++e)
-            record->setParameter(record, 1, static_cast<float>((round + e) % 16) / 32.0f + 0.25f);
-        float* inputs[2] = {&buffers.inLeft[position], &buffers.inRight[position]};
-        float* outputs[2] = {&buffers.outLeft[position], &buffers.outRight[position]};
-        record->processReplacing(record, inputs, outputs, static_cast<int32_t>(frames));
-        benchmark::ClobberMemory();
-        position = nextPosition(position, frames);
-        ++round;
-    }
-    const std::chrono::duration<double, std::nano> elapsed = std::chrono::steady_clock::now() - begin;
-    reportAgainstCopy(state, elapsed.count(), buffers, 2, frames);
-    record->dispatcher(record, effClose, 0, 0, nullptr, 0.0f);
-}
 
 void clapBenchmark(benchmark::State& state)
 {
@@ -73,8 +24,8 @@ void clapBenchmark(benchmark::State& state)
     clap_test::ClapModule module(EDGEFORM_CLAP_PATH);
     clap_test::ClapTestHost host(module, "com.keltplugins.corvel.edgeform");
     clap_test::InputEvents setting;
-    for (const auto& s : kSetting)
-        setting.value(s.id, s.value);
+    for (const auto& s : kPunchySetting)
+        setting.value(s.id, s.normalised);
     host.paramsExt()->flush(host.plugin, &setting.list, nullptr);
     host.start(kSampleRate, static_cast<uint32_t>(frames));
     clap_test::InputEvents automation;
@@ -115,5 +66,5 @@ void formatArguments(benchmark::internal::Benchmark* benchmark)
 
 }  // namespace
 
-BENCHMARK(vst2Benchmark)->Name("Vst2ProcessReplacingStereo")->Apply(formatArguments);
+BENCHMARK(vst2ProcessReplacingBenchmark)->Name("Vst2ProcessReplacingStereo")->Apply(formatArguments);
 BENCHMARK(clapBenchmark)->Name("ClapProcessStereo")->Apply(formatArguments);

@@ -9,62 +9,14 @@
 #include <vector>
 
 #include "formats/vst3/Vst3TestHost.h"
-#include "integration/LoadedModule.h"
+#include "formats/Vst2Baseline.h"
 #include "support/BenchSignals.h"
 
 namespace {
 
 using namespace bench;
 
-// The punchy setting of the other benchmarks: ratio +0.8, threshold -50 dB, 30 % overdrive.
-constexpr struct {
-    v3_param_id id;
-    int32_t index;
-    float value;
-} kSetting[] = {{3, 2, 0.375f}, {4, 3, 1.0f / 6.0f}, {5, 4, 0.9f}, {9, 8, 0.3f}};
-
 constexpr v3_tuid kStereoClass = V3_ID(0x4BAC1418, 0xF78340EC, 0x99E4B5B7, 0xD3EC5E07);
-
-intptr_t vstHost(AEffect* /*effect*/, int32_t opcode, int32_t index, intptr_t /*value*/, void* /*ptr*/, float /*opt*/)
-{
-    if (opcode == audioMasterVersion)
-        return 2400;
-    if (opcode == audioMasterPinConnected)
-        return index < 2 ? 0 : 1;
-    return 0;
-}
-
-void vst2Benchmark(benchmark::State& state)
-{
-    const auto frames = static_cast<std::size_t>(state.range(0));
-    const int events = static_cast<int>(state.range(1));
-    Buffers buffers = makeBuffers(kDrums);
-    testing_host::LoadedModule module(EDGEFORM_MODULE_PATH);
-    AEffect* record = module.create(&vstHost);
-    record->dispatcher(record, effOpen, 0, 0, nullptr, 0.0f);
-    record->dispatcher(record, effSetSampleRate, 0, 0, nullptr, static_cast<float>(kSampleRate));
-    record->dispatcher(record, effSetBlockSize, 0, static_cast<intptr_t>(frames), nullptr, 0.0f);
-    for (const auto& s : kSetting)
-        record->setParameter(record, s.index, s.value);
-    record->dispatcher(record, effMainsChanged, 0, 1, nullptr, 0.0f);
-    std::size_t position = 0;
-    int round = 0;
-    const auto begin = std::chrono::steady_clock::now();
-    for (auto _ : state) {
-        // What a VST2 host does with automation: one value per parameter per block.
-        for (int e = 0; e < events; ++e)
-            record->setParameter(record, 1, static_cast<float>((round + e) % 16) / 32.0f + 0.25f);
-        float* inputs[2] = {&buffers.inLeft[position], &buffers.inRight[position]};
-        float* outputs[2] = {&buffers.outLeft[position], &buffers.outRight[position]};
-        record->processReplacing(record, inputs, outputs, static_cast<int32_t>(frames));
-        benchmark::ClobberMemory();
-        position = nextPosition(position, frames);
-        ++round;
-    }
-    const std::chrono::duration<double, std::nano> elapsed = std::chrono::steady_clock::now() - begin;
-    reportAgainstCopy(state, elapsed.count(), buffers, 2, frames);
-    record->dispatcher(record, effClose, 0, 0, nullptr, 0.0f);
-}
 
 void vst3Benchmark(benchmark::State& state)
 {
@@ -73,8 +25,8 @@ void vst3Benchmark(benchmark::State& state)
     Buffers buffers = makeBuffers(kDrums);
     vst3_test::Vst3Module module(EDGEFORM_VST3_MODULE_PATH);
     vst3_test::Vst3Instance plugin(module, kStereoClass);
-    for (const auto& s : kSetting)
-        plugin.ctrl().set_parameter_normalised(plugin.controller, s.id, s.value);
+    for (const auto& s : kPunchySetting)
+        plugin.ctrl().set_parameter_normalised(plugin.controller, s.id, s.normalised);
     plugin.start(kSampleRate, static_cast<int32_t>(frames));
     // Without points a host hands over no queue at all.
     vst3_test::ParameterChanges none;
@@ -115,5 +67,5 @@ void formatArguments(benchmark::internal::Benchmark* benchmark)
 
 } // namespace
 
-BENCHMARK(vst2Benchmark)->Name("Vst2ProcessReplacingStereo")->Apply(formatArguments);
+BENCHMARK(vst2ProcessReplacingBenchmark)->Name("Vst2ProcessReplacingStereo")->Apply(formatArguments);
 BENCHMARK(vst3Benchmark)->Name("Vst3ProcessStereo")->Apply(formatArguments);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Vst3TestHost.h"
+#include "formats/FormatComparison.h"
 #include "formats/clap/ClapTestHost.h"
 #include "formats/common/StateEnvelope.h"
 #include "platform/PluginModule.h"
@@ -32,6 +33,14 @@ using vst3_test::ParameterChanges;
 using vst3_test::Vst3Instance;
 using vst3_test::Vst3Module;
 using Bytes = std::vector<uint8_t>;
+using format_test::Channels;
+using format_test::envelope;
+using format_test::signal;
+using format_test::vstBank;
+using format_test::VstInstance;
+using format_test::vstLoadBank;
+using format_test::vstModule;
+using format_test::withoutDither;
 
 // The class ids as the README gives them; they never change.
 constexpr v3_tuid kStereoClass = V3_ID(0x4BAC1418, 0xF78340EC, 0x99E4B5B7, 0xD3EC5E07);
@@ -46,103 +55,6 @@ Vst3Module& vst3Module()
     static Vst3Module module(EDGEFORM_VST3_MODULE_PATH);
     return module;
 }
-
-/// One VST2 module file, loaded for good, as hosts keep modules: its static C++ runtime
-/// lives for the process.
-class Vst2Module {
-public:
-    explicit Vst2Module(const char* file)
-    {
-        platform::PluginModule library;
-        if (!library.open(file))
-            throw std::runtime_error(std::string("the VST2 module did not load: ") + library.errorText());
-        main = reinterpret_cast<EntryPoint>(library.findSymbol("VSTPluginMain"));
-        library.keepLoaded();
-    }
-
-    AEffect* create(audioMasterCallback host) const { return main != nullptr ? main(host) : nullptr; }
-
-private:
-    using EntryPoint = AEffect* (*)(audioMasterCallback);
-    EntryPoint main = nullptr;
-};
-
-/// The VST2 module under the two names that choose its channels (copies the build makes).
-const Vst2Module& vstModule(int32_t channels)
-{
-    static const Vst2Module stereo(EDGEFORM_VST2_STEREO_PATH);
-    static const Vst2Module mono(EDGEFORM_VST2_MONO_PATH);
-    return channels == 1 ? mono : stereo;
-}
-
-/// A test signal: a decaying tone with a hit every 300 frames, different per channel.
-std::vector<float> signal(size_t frames, int channel)
-{
-    std::vector<float> samples(frames);
-    for (size_t i = 0; i < frames; ++i) {
-        const double hit = std::exp(-double(i % 300) / 40.0);
-        samples[i] = static_cast<float>(0.6 * hit * std::sin(0.03 * double(i) * (channel + 1)) + 0.01 * channel);
-    }
-    return samples;
-}
-
-/// Dither off in a bank chunk (its record: magic FD EC DB CA, then 00 00 d 01), so that
-/// instances whose noise starts at different seeds give the same samples.
-Bytes withoutDither(Bytes chunk)
-{
-    const uint8_t magic[] = {0xFD, 0xEC, 0xDB, 0xCA};
-    auto at = std::search(chunk.begin(), chunk.end(), std::begin(magic), std::end(magic));
-    EXPECT_NE(at, chunk.end());
-    if (at != chunk.end())
-        at[6] = 1;
-    return chunk;
-}
-
-Bytes vstBank(AEffect* effect)
-{
-    void* data = nullptr;
-    const intptr_t size = dispatch(effect, effGetChunk, 0, 0, &data);
-    const auto* bytes = static_cast<const uint8_t*>(data);
-    return size > 0 ? Bytes(bytes, bytes + size) : Bytes();
-}
-
-bool vstLoadBank(AEffect* effect, Bytes bank)
-{
-    return dispatch(effect, effSetChunk, 0, static_cast<intptr_t>(bank.size()), bank.data()) == 1;
-}
-
-Bytes envelope(const Bytes& payload, uint32_t program = 0)
-{
-    return formats::wrapState(payload.data(), payload.size(), program);
-}
-
-struct VstInstance {
-    ScriptedHost host;
-    AEffect* effect;
-    VstInstance(int32_t channels, float rate = 48000.0f, int32_t block = 512)
-        : effect(testing_host::startEffect(vstModule(channels), rate, block))
-    {
-    }
-    ~VstInstance()
-    {
-        if (effect != nullptr)
-            testing_host::finishEffect(effect);
-    }
-};
-
-struct Channels {
-    std::vector<std::vector<float>> samples;
-    std::vector<float*> pointers;
-    Channels(int32_t count, size_t frames, size_t offset = 0)
-    {
-        for (int32_t c = 0; c < count; ++c) {
-            std::vector<float> all = signal(offset + frames, c);
-            samples.emplace_back(all.begin() + static_cast<long>(offset), all.end());
-        }
-        for (auto& s : samples)
-            pointers.push_back(s.data());
-    }
-};
 
 class Vst3ModuleTest : public ::testing::TestWithParam<int32_t> {
 protected:
