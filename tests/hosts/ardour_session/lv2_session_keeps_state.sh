@@ -26,7 +26,7 @@ gain_db=6.5
 failures=0
 run_host() {
   local log=$1; shift
-  (cd "$work" && timeout -k 10 "$step_timeout" ardour7-lua "$here/lv2_session.lua" "$@" </dev/null >"$log" 2>&1)
+  (cd "$work" && timeout -k 10 "$step_timeout" ardour7-lua "$here/plugin_session.lua" LV2 "$@" </dev/null >"$log" 2>&1)
   local status=$?
   cat "$log"
   return $status
@@ -35,7 +35,7 @@ run_host() {
 echo "--- process 1: scan, create, set, save"
 run_host "$work/create.log" create "$work/session" edgeform "$uri" "$mono_uri" "$gain_port" "$gain_db"
 status=$?
-if [ $status -ne 0 ] || ! grep -q '^lv2_session: saved' "$work/create.log"; then
+if [ $status -ne 0 ] || ! grep -q '^plugin_session: saved' "$work/create.log"; then
   echo "FAIL: process 1 exited with $status"
   failures=$((failures + 1))
 fi
@@ -49,7 +49,7 @@ fi
 echo "--- process 2: load, check"
 run_host "$work/check.log" check "$work/session" edgeform "$uri" "$mono_uri" "$gain_port" "$gain_db"
 status=$?
-if [ $status -ne 0 ] || ! grep -q '^lv2_session: the value came back' "$work/check.log"; then
+if [ $status -ne 0 ] || ! grep -q '^plugin_session: the value came back' "$work/check.log"; then
   echo "FAIL: process 2 exited with $status"
   failures=$((failures + 1))
 fi

@@ -33,7 +33,7 @@ gain_value=0.75
 failures=0
 run_host() {
   local log=$1; shift
-  (cd "$work" && timeout -k 10 "$step_timeout" ardour7-lua "$here/vst3_session.lua" "$@" </dev/null >"$log" 2>&1)
+  (cd "$work" && timeout -k 10 "$step_timeout" ardour7-lua "$here/plugin_session.lua" VST3 "$@" </dev/null >"$log" 2>&1)
   local status=$?
   cat "$log"
   return $status
@@ -50,7 +50,7 @@ echo "--- ardour-vst3-scanner"
 echo "--- process 1: list, create, set, save"
 run_host "$work/create.log" create "$work/session" edgeform "$uid" "$mono_uid" "$gain_index" "$gain_value"
 status=$?
-if [ $status -ne 0 ] || ! grep -q '^vst3_session: saved' "$work/create.log"; then
+if [ $status -ne 0 ] || ! grep -q '^plugin_session: saved' "$work/create.log"; then
   echo "FAIL: process 1 exited with $status"
   failures=$((failures + 1))
 fi
@@ -58,7 +58,7 @@ fi
 echo "--- process 2: load, check"
 run_host "$work/check.log" check "$work/session" edgeform "$uid" "$mono_uid" "$gain_index" "$gain_value"
 status=$?
-if [ $status -ne 0 ] || ! grep -q '^vst3_session: the value came back' "$work/check.log"; then
+if [ $status -ne 0 ] || ! grep -q '^plugin_session: the value came back' "$work/check.log"; then
   echo "FAIL: process 2 exited with $status"
   failures=$((failures + 1))
 fi
