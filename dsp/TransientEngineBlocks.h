@@ -67,12 +67,14 @@ struct TransientEngine::BlockMeters {
     double changeMagnitude;
 };
 
-/// The front end's loop-carried values: each channel's DC estimate, the anti-denormal
-/// offset of the next sample and the estimator's keep factor (1 - its coefficient).
+/// The front end's loop-carried values: both channels' DC estimates as the two lanes of a
+/// register (left, or mono, in the low lane; a mono engine carries a copy of its channel in
+/// the high lane), the anti-denormal offset of the next sample and the estimator's keep
+/// factor (1 - its coefficient) in both lanes.
 struct TransientEngine::FrontEndState {
-    double dc[2];
+    DoublePack<1> dc;
+    DoublePack<1> keep;
     double epsilon;
-    double keep;
 };
 
 /// The detector's loop-carried values: the followers with their ramp, and the held level
@@ -110,7 +112,9 @@ struct TransientEngine::PendingChunk {
     double level[PeakHold::kHistoryLength + kChunkLength];
     /// The DC estimator's input for each sample, and the estimate from before it: apart, so
     /// that no read of an input waits on the store of an estimate.
-    double dcInput[Channels][kChunkLength];
+    /// The inputs as (left, right) pairs per frame (a mono chunk's in both places), so that
+    /// both channels' steps are one.
+    double dcInput[2 * kChunkLength];
     double dcBefore[Channels][kChunkLength];
     double change[kChunkLength];           // the follower difference, then the gain change
     double magnitude[kChunkLength];        // |gain change|
@@ -222,18 +226,18 @@ void TransientEngine::guardFrontEnd(FrontEndState& state, PendingChunk<Channels,
     const int count = chunk.count;
     const double epsilonNow = state.epsilon;
     const double step = dcCoefficient;
-    for (int c = 0; c < Channels; ++c) {
-        const Sample* const in = chunk.in[c];
-        double* const value = chunk.signal[c] + delayLength;
-        double* const input = chunk.dcInput[c];
-        forEachLane<Pack>(0, count, [&](int i, auto kind) EDGEFORM_INLINE_LAMBDA {
-            using V = decltype(kind);
-            // The anti-denormal offset alternates in sign from sample to sample.
-            const V guarded = guardInput(loadSamples<V>(in + i), alternatingFrom<V>(epsilonNow, i));
-            storeTo(guarded, value + i);
-            storeTo(dcStepInput(guarded, splat<V>(step)), input + i);
-        });
-    }
+    forEachLane<Pack>(0, count, [&](int i, auto kind) EDGEFORM_INLINE_LAMBDA {
+        using V = decltype(kind);
+        // The anti-denormal offset alternates in sign from sample to sample.
+        const V epsilonThere = alternatingFrom<V>(epsilonNow, i);
+        V input[Channels];
+        for (int c = 0; c < Channels; ++c) {
+            const V guarded = guardInput(loadSamples<V>(chunk.in[c] + i), epsilonThere);
+            storeTo(guarded, chunk.signal[c] + delayLength + i);
+            input[c] = dcStepInput(guarded, splat<V>(step));
+        }
+        storePairs(input[0], input[Channels - 1], chunk.dcInput + 2 * i);
+    });
     state.epsilon = count % 2 == 0 ? state.epsilon : -state.epsilon;
 }
 
@@ -241,10 +245,11 @@ template <int Channels, typename Sample, typename Pack>
 EDGEFORM_INLINE void TransientEngine::stepDc(FrontEndState& state, PendingChunk<Channels, Sample, Pack>& chunk,
                                              int i)
 {
-    for (int c = 0; c < Channels; ++c) {
-        const double before = state.dc[c];
-        state.dc[c] = dcAdvance(before, state.keep, chunk.dcInput[c][i]);
-        chunk.dcBefore[c][i] = before;
+    const DoublePack<1> before = state.dc;
+    state.dc = dcAdvance(before, state.keep, DoublePack<1>::load(chunk.dcInput + 2 * i));
+    _mm_store_sd(chunk.dcBefore[0] + i, before.v[0]);
+    if (Channels == 2) {
+        _mm_storeh_pd(chunk.dcBefore[Channels - 1] + i, before.v[0]);
     }
 }
 
@@ -409,11 +414,9 @@ void TransientEngine::processBlock(const Sample* const* in, Sample* const* out, 
     prepareBlock(settings);
     BlockMeters block{};
     FrontEndState front;
-    for (int c = 0; c < Channels; ++c) {
-        front.dc[c] = channels[c].dc;
-    }
+    front.dc.v[0] = _mm_set_pd(channels[Channels - 1].dc, channels[0].dc);
+    front.keep = DoublePack<1>::splat(1.0 - dcCoefficient);
     front.epsilon = epsilon;
-    front.keep = 1.0 - dcCoefficient;
     DetectorState detector;
     detector.followers.envelopes.v[0] = _mm_set_pd(slowEnvelope, fastEnvelope);
     detector.followers.setRamp(recoveryRamp);
@@ -486,8 +489,10 @@ void TransientEngine::processBlock(const Sample* const* in, Sample* const* out, 
         }
     }
 
+    double dcLanes[2];
+    front.dc.store(dcLanes);
     for (int c = 0; c < Channels; ++c) {
-        channels[c].dc = front.dc[c];
+        channels[c].dc = dcLanes[c];
     }
     epsilon = front.epsilon;
     fastEnvelope = detector.followers.fast();
