@@ -48,6 +48,10 @@ struct TransientEngine::Glide {
     template <typename V = double>
     EDGEFORM_INLINE V at(const double* decay, int i) const
     {
+        // A settled smoother is its target: adding zero times the decay changes nothing.
+        if (offset == 0.0) {
+            return splat<V>(target);
+        }
         return splat<V>(target) + splat<V>(offset) * loadAs<V>(decay + i);
     }
 
