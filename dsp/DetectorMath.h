@@ -86,6 +86,18 @@ EDGEFORM_INLINE V detectorLevel(V peak)
     return fastLog10(limited) * splat<V>(kLevelScale);
 }
 
+/// detectorLevel for the block loop's linked peaks of the DC-free signal. Every such sample
+/// is a sum with kDenormalOffset, which is either exactly 0 or, like the offset itself, far
+/// above the subnormal range (it is a multiple of the offset's last place, or about the
+/// offset); so the level's logarithm needs no scaling of subnormal arguments. The same
+/// results as detectorLevel for every peak that is 0 or normal.
+template <typename V>
+EDGEFORM_INLINE V signalLevel(V peak)
+{
+    const V limited = minOf(absOf(peak), splat<V>(1.0));
+    return fastLog10<V, false>(limited) * splat<V>(kLevelScale);
+}
+
 /// The followers' target for a held level: the level above the threshold, never below 0.
 template <typename V>
 EDGEFORM_INLINE V followerTarget(V held, V thresholdOffset)

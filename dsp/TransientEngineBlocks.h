@@ -304,7 +304,7 @@ void TransientEngine::finishFrontEnd(PendingChunk<Channels, Sample, Pack>& chunk
         if (Channels == 2) {
             linked = maxOf(absOf(loadAs<V>(scaled[Channels - 1] + i)), linked);
         }
-        storeTo(detectorLevel(linked), level + i);
+        storeTo(signalLevel(linked), level + i);
     });
     peakHold.takeWindowMaxima<Pack>(chunk.level, count);
 }

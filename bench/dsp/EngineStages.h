@@ -82,7 +82,7 @@ template <typename Pack> void logDomain(StageArrays& a, const float* left, const
     forEachLane<LevelPack>(0, kStageFrames, [&](int i, auto kind) EDGEFORM_INLINE_LAMBDA {
         using V = decltype(kind);
         const V linked = maxOf(absOf(loadSamples<V>(right + i)), absOf(loadSamples<V>(left + i)));
-        storeTo(detectorLevel(linked * splat<V>(kDetectorInputScale)), level + i);
+        storeTo(signalLevel(linked * splat<V>(kDetectorInputScale)), level + i);
     });
 }
 

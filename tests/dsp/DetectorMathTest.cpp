@@ -82,6 +82,21 @@ TEST(DetectorLevel, FullScaleInputSitsAtMinusOneEighth)
     EXPECT_EQ(detectorLevel(0.0), -std::numeric_limits<double>::infinity());
 }
 
+TEST(SignalLevel, IsTheDetectorLevelOfEveryDcFreeSample)
+{
+    // The DC removal's sums with the offset are 0 or far above the subnormal range, even
+    // where the signal cancels the offset to the last place: there the level without the
+    // subnormal scaling must be the detector level exactly.
+    for (const double dc : {0.0, 1e-300, kDenormalOffset, 2.5e-15, 0.3}) {
+        for (const double value : {-kDenormalOffset, dc - kDenormalOffset, std::nextafter(dc, 1.0) - kDenormalOffset,
+                                   1e-310, 1e-20, 0.001, 0.5, 15.99}) {
+            const double sample = removeDc(value, dc);
+            EXPECT_TRUE(sample == 0.0 || std::fabs(sample) > 1e-40) << value << " " << dc;
+            EXPECT_EQ(signalLevel(sample), detectorLevel(sample)) << value << " " << dc;
+        }
+    }
+}
+
 TEST(GuardInput, NonFiniteSamplesBecomeSilenceAndSilenceBecomesEpsilon)
 {
     const double inf = std::numeric_limits<double>::infinity();
