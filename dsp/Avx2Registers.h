@@ -38,6 +38,18 @@ struct Avx2Registers {
     /// ~a & b.
     static EDGEFORM_INLINE Double bitAndNot(Double a, Double b) { return _mm256_andnot_pd(a, b); }
     static EDGEFORM_INLINE Double bitXor(Double a, Double b) { return _mm256_xor_pd(a, b); }
+    /// The same select as Sse2Registers::selectPair, as one instruction.
+    static EDGEFORM_INLINE __m128d selectPair(__m128d mask, __m128d whenTrue, __m128d whenFalse)
+    {
+        return _mm_blendv_pd(whenFalse, whenTrue, mask);
+    }
+    static EDGEFORM_INLINE void storePairs(double* destination, Double first, Double second)
+    {
+        const Double low = _mm256_unpacklo_pd(first, second);  // first[0] second[0] first[2] second[2]
+        const Double high = _mm256_unpackhi_pd(first, second); // first[1] second[1] first[3] second[3]
+        _mm256_storeu_pd(destination, _mm256_permute2f128_pd(low, high, 0x20));
+        _mm256_storeu_pd(destination + 4, _mm256_permute2f128_pd(low, high, 0x31));
+    }
     static EDGEFORM_INLINE Integer splatBits(std::uint64_t value)
     {
         return _mm256_set1_epi64x(static_cast<long long>(value));

@@ -86,21 +86,72 @@ EDGEFORM_INLINE V detectorLevel(V peak)
     return fastLog10(limited) * splat<V>(kLevelScale);
 }
 
-/// One step of an envelope follower with state `state`, target `target`, attack fraction
-/// `attack` (positive) and release coefficient `release` (negative, or 0). Rising, it moves
-/// by `attack` times the distance and never passes the target; falling, by `release` times
-/// the excess and never below the target. Every step adds kDenormalOffset, so a follower
-/// sitting on its target rises by that much.
+/// detectorLevel for the block loop's linked peaks of the DC-free signal. Every such sample
+/// is a sum with kDenormalOffset, which is either exactly 0 or, like the offset itself, far
+/// above the subnormal range (it is a multiple of the offset's last place, or about the
+/// offset); so the level's logarithm needs no scaling of subnormal arguments. The same
+/// results as detectorLevel for every peak that is 0 or normal.
 template <typename V>
-EDGEFORM_INLINE V followEnvelope(V state, V target, V attack, V release)
+EDGEFORM_INLINE V signalLevel(V peak)
 {
-    const V excess = state - target;
-    const V down = maxOf(excess, splat<V>(0.0));
-    // target - state is exactly -(state - target); a zero of either sign gives up = 0.
-    const V up = maxOf(negated(excess), splat<V>(0.0));
-    const V falling = maxOf(state + release * down + splat<V>(kDenormalOffset), target);
-    const V rising = state + attack * up + splat<V>(kDenormalOffset);
-    return minOf(rising, falling);
+    const V limited = minOf(absOf(peak), splat<V>(1.0));
+    return fastLog10<V, false>(limited) * splat<V>(kLevelScale);
+}
+
+/// The followers' target for a held level: the level above the threshold, never below 0.
+template <typename V>
+EDGEFORM_INLINE V followerTarget(V held, V thresholdOffset)
+{
+    return maxOf(held + thresholdOffset, splat<V>(0.0));
+}
+
+// An envelope follower's step is one multiply-add, next = state * multiplier + addend, with
+// the multiplier and addend of its direction computed ahead: none of them depends on the
+// state, so only the multiply-add and the selects are on the followers' recurrence.
+// Rising (state at or below the target) by the fraction `attack` of the distance:
+// state + attack * (target - state) + offset, as state * (1 - attack) + (attack * target +
+// offset). Falling by the release R = rate * ramp (rate negative or 0, ramp positive):
+// state + R * (state - target) + offset, as state * (1 + R) + (offset - rate * target *
+// ramp), and never below the target. Every step adds kDenormalOffset, so a follower on its
+// target rises by about that much.
+
+template <typename V>
+EDGEFORM_INLINE V riseMultiplier(V attack)
+{
+    return splat<V>(1.0) - attack;
+}
+template <typename V>
+EDGEFORM_INLINE V riseAddend(V attack, V target)
+{
+    return attack * target + splat<V>(kDenormalOffset);
+}
+template <typename V>
+EDGEFORM_INLINE V fallMultiplier(V rate, V ramp)
+{
+    return splat<V>(1.0) + rate * ramp;
+}
+/// `rateTarget` is -(rate * target).
+template <typename V>
+EDGEFORM_INLINE V fallAddend(V rateTarget, V ramp)
+{
+    return splat<V>(kDenormalOffset) + rateTarget * ramp;
+}
+template <typename V>
+EDGEFORM_INLINE V followStep(V state, V multiplier, V addend)
+{
+    return state * multiplier + addend;
+}
+
+/// One step of a follower with state `state`, target `target`, attack fraction `attack`
+/// and release rate `rate` times `ramp`: the formulas above put together, as the engine's
+/// detector loop evaluates them.
+template <typename V>
+EDGEFORM_INLINE V followEnvelope(V state, V target, V attack, V rate, V ramp)
+{
+    const V rising = followStep(state, riseMultiplier(attack), riseAddend(attack, target));
+    const V rateTarget = negated(rate * target);
+    const V falling = maxOf(followStep(state, fallMultiplier(rate, ramp), fallAddend(rateTarget, ramp)), target);
+    return select(state > target, falling, rising);
 }
 
 /// Follower difference less the dead band: difference - deadBand above the band,

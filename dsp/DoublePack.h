@@ -47,6 +47,18 @@ struct Sse2Registers {
     /// ~a & b.
     static EDGEFORM_INLINE Double bitAndNot(Double a, Double b) { return _mm_andnot_pd(a, b); }
     static EDGEFORM_INLINE Double bitXor(Double a, Double b) { return _mm_xor_pd(a, b); }
+    /// Lanes of `whenTrue` where `mask` is set, else of `whenFalse`: one two-lane register
+    /// of each, as the detector's recurrence keeps its values.
+    static EDGEFORM_INLINE __m128d selectPair(__m128d mask, __m128d whenTrue, __m128d whenFalse)
+    {
+        return _mm_or_pd(_mm_and_pd(mask, whenTrue), _mm_andnot_pd(mask, whenFalse));
+    }
+    /// Stores the lanes of `first` and `second` alternately: first[0], second[0], first[1]...
+    static EDGEFORM_INLINE void storePairs(double* destination, Double first, Double second)
+    {
+        _mm_storeu_pd(destination, _mm_unpacklo_pd(first, second));
+        _mm_storeu_pd(destination + 2, _mm_unpackhi_pd(first, second));
+    }
     static EDGEFORM_INLINE Integer splatBits(std::uint64_t value)
     {
         return _mm_set1_epi64x(static_cast<long long>(value));
@@ -254,6 +266,21 @@ EDGEFORM_INLINE void storeTo(VectorPack<R, K> value, double* destination)
     value.store(destination);
 }
 EDGEFORM_INLINE void storeTo(double value, double* destination) { *destination = value; }
+
+/// Stores the lanes of `first` and `second` alternately (first[0], second[0], first[1], ...):
+/// 2 * kLanes doubles, or two for plain doubles.
+template <typename R, int K>
+EDGEFORM_INLINE void storePairs(VectorPack<R, K> first, VectorPack<R, K> second, double* destination)
+{
+    for (int k = 0; k < K; ++k) {
+        R::storePairs(destination + 2 * R::kWidth * k, first.v[k], second.v[k]);
+    }
+}
+EDGEFORM_INLINE void storePairs(double first, double second, double* destination)
+{
+    destination[0] = first;
+    destination[1] = second;
+}
 
 /// Calls body(i, Pack{}) for packs of Pack::kLanes values from i = from while they fit
 /// below `count`, then with V = double for the remaining values one at a time. `body` is

@@ -49,19 +49,26 @@ constexpr double kMinusInfinity = -std::numeric_limits<double>::infinity();
 
 /// log10(x) for x >= 0, within about one unit in the last place of std::log10 over the
 /// whole positive range (subnormals included); 0 gives minus infinity. Negative and NaN
-/// arguments give unspecified finite or NaN values. V is double or a VectorPack.
-template <typename V>
+/// arguments give unspecified finite or NaN values. V is double or a VectorPack. With
+/// Subnormals false, for callers whose x is 0 or normal: the same results for those, with
+/// the scaling of subnormal arguments left out.
+template <typename V, bool Subnormals = true>
 EDGEFORM_INLINE V fastLog10(V x)
 {
     using namespace fastmath_detail;
     const auto subnormal = x < splat<V>(kSmallestNormal);
-    const V normal = select(subnormal, x * splat<V>(kSubnormalScale), x);
+    V normal = x;
+    if constexpr (Subnormals) {
+        normal = select(subnormal, x * splat<V>(kSubnormalScale), x);
+    }
     const auto bits = bitsOf(normal);
     const auto exponentField = shiftRight52(addBits(bits, kSplitShift));
     // mantissa in [sqrt(0.5), sqrt(2)), exponent k with normal = mantissa * 2^k
     const V mantissa = fromBits(addBits(subtractBits(bits, shiftLeft52(exponentField)), kExponentOne));
-    const V k = (fromBits(orBits(exponentField, kTwo52Bits)) - splat<V>(kTwo52 + 1023.0))
-                - select(subnormal, splat<V>(kSubnormalScaleLog2), splat<V>(0.0));
+    V k = fromBits(orBits(exponentField, kTwo52Bits)) - splat<V>(kTwo52 + 1023.0);
+    if constexpr (Subnormals) {
+        k = k - select(subnormal, splat<V>(kSubnormalScaleLog2), splat<V>(0.0));
+    }
 
     const V f = mantissa - splat<V>(1.0);
     const V s = f / (splat<V>(2.0) + f);

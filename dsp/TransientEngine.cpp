@@ -352,20 +352,21 @@ double TransientEngine::computeGain(double peak)
     window[PeakHold::kHistoryLength] = detectorLevel(peak);
     peakHold.takeWindowMaxima<Sse2Pack>(window, 1);
     const double windowMax = window[0];
-    DetectorState state;
+    FollowerState state;
     state.envelopes.v[0] = _mm_set_pd(slowEnvelope, fastEnvelope);
     state.setRamp(recoveryRamp);
-    state.held = DoublePack<1>::splat(peakHold.heldLevel());
-    DoublePack<1> attack;
-    attack.v[0] = _mm_set_pd(slowAttack, settings.fastAttack);
+    const double held = peakHold.heldLevel();
+    FollowerInputs inputs;
+    fillFollowerInputs(inputs, 0, held, settings.thresholdOffset, recovery, slowAttack, settings.fastAttack,
+                       rampIncrement);
+    const DoublePack<1> increment = DoublePack<1>::splat(rampIncrement);
     double before[2];
-    stepDetector<Sse2Pack>(state, windowMax, settings.thresholdOffset, attack, recovery,
-                           DoublePack<1>::splat(rampIncrement), before);
+    stepFollowers<Sse2Registers>(state, inputs, 0, increment, increment + increment, before);
+    peakHold.setHeldLevel(PeakHold::follow(held, windowMax));
     const double difference = before[0] - before[1];
-    fastEnvelope = _mm_cvtsd_f64(state.envelopes.v[0]);
-    slowEnvelope = _mm_cvtsd_f64(_mm_unpackhi_pd(state.envelopes.v[0], state.envelopes.v[0]));
+    fastEnvelope = state.fast();
+    slowEnvelope = state.slow();
     recoveryRamp = state.ramp(rampIncrement);
-    peakHold.setHeldLevel(_mm_cvtsd_f64(state.held.v[0]));
     lastGainChange = applyDeadBand(difference, deadBand) * ratio;
     return gainFromChange(lastGainChange);
 }

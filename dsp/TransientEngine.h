@@ -184,22 +184,23 @@ private:
     void startChunk(const BlockSettings& settings, PendingChunk<Channels, Sample, Pack>& chunk,
                     const PendingChunk<Channels, Sample, Pack>* before, const Sample* const* in, Sample* const* out,
                     std::int32_t start, int count, bool replacing);
-    /// The front end of a chunk on its own (when no detector loop runs beside it): the
-    /// same results as stepFrontEnd frame by frame, with the work that is no recurrence
-    /// taken across frames in packs.
+    /// The front end's work that is no recurrence, across frames in packs: the input guard
+    /// of every sample of the chunk and the DC estimator's input for it.
+    template <int Channels, typename Sample, typename Pack>
+    void guardFrontEnd(FrontEndState& state, PendingChunk<Channels, Sample, Pack>& chunk);
+    /// The DC estimator's step for frame i of a chunk after guardFrontEnd, keeping the
+    /// estimate from before the step.
+    template <int Channels, typename Sample, typename Pack>
+    static void stepDc(FrontEndState& state, PendingChunk<Channels, Sample, Pack>& chunk, int i);
+    /// After every stepDc of a chunk: the DC-free, detector-scaled signal, across frames.
+    template <int Channels, typename Sample, typename Pack>
+    void removeChunkDc(PendingChunk<Channels, Sample, Pack>& chunk);
+    /// The whole front end of a chunk on its own (when no detector loop runs beside it).
     template <int Channels, typename Sample, typename Pack>
     void runFrontEnd(FrontEndState& state, PendingChunk<Channels, Sample, Pack>& chunk);
-    /// One frame of the front end: scaled[c][i] receives sample i.
-    template <int Channels, typename Sample, typename Pack>
-    static void stepFrontEnd(FrontEndState& state, const Sample* const* in, int i, DoublePack<1> keep,
-                             DoublePack<1> step, double* const* scaled);
     /// After the front end: the input meters, the levels and their window maxima.
     template <int Channels, typename Sample, typename Pack>
     void finishFrontEnd(PendingChunk<Channels, Sample, Pack>& chunk, BlockMeters& meters);
-    /// One step of the peak hold's clamp, the followers and the ramp.
-    template <typename Pack>
-    static void stepDetector(DetectorState& state, double windowMax, double thresholdOffset, DoublePack<1> attack,
-                             double releaseRate, DoublePack<1> increment, double* before);
     /// The detector over a chunk's window maxima; chunk.change[i] receives fast - slow before
     /// sample i. Calls alongside(i) after each step and beside(i) after every Pack::kLanes.
     template <int Channels, typename Sample, typename Pack, typename Alongside, typename Beside>

@@ -7,6 +7,7 @@
 // another's.
 
 #include "dsp/DetectorMath.h"
+#include "dsp/FollowerStep.h"
 #include "dsp/TransientEngine.h"
 
 #include <cmath>
@@ -47,6 +48,10 @@ struct TransientEngine::Glide {
     template <typename V = double>
     EDGEFORM_INLINE V at(const double* decay, int i) const
     {
+        // A settled smoother is its target: adding zero times the decay changes nothing.
+        if (offset == 0.0) {
+            return splat<V>(target);
+        }
         return splat<V>(target) + splat<V>(offset) * loadAs<V>(decay + i);
     }
 
@@ -66,91 +71,22 @@ struct TransientEngine::BlockMeters {
     double changeMagnitude;
 };
 
-/// The front end's loop-carried values: both channels' DC estimates and the anti-denormal
-/// offset of the next sample, as the two lanes of a register (left, or mono, in the low
-/// lane; a mono engine carries a copy of its channel in the high lane).
+/// The front end's loop-carried values: both channels' DC estimates as the two lanes of a
+/// register (left, or mono, in the low lane; a mono engine carries a copy of its channel in
+/// the high lane), the anti-denormal offset of the next sample and the estimator's keep
+/// factor (1 - its coefficient) in both lanes.
 struct TransientEngine::FrontEndState {
     DoublePack<1> dc;
-    DoublePack<1> epsilon;
+    DoublePack<1> keep;
+    double epsilon;
 };
 
-/// The detector's loop-carried values: the followers (fast in the low lane, slow in the
-/// high lane), the peak hold's held level (in both lanes), and the release ramp as the two
-/// values it can take at the next step: the increment where `restart` is set (the slow
-/// follower rose), `continued` (the ramp so far plus the increment) elsewhere; both lanes
-/// alike.
+/// The detector's loop-carried values: the followers with their ramp, and the held level
+/// of the peak hold.
 struct TransientEngine::DetectorState {
-    DoublePack<1> envelopes;
-    DoublePack<1> continued;
-    __m128d restart;
-    DoublePack<1> held;
-
-    /// A state whose next ramp is `ramp`.
-    EDGEFORM_INLINE void setRamp(double ramp)
-    {
-        continued = DoublePack<1>::splat(ramp);
-        restart = _mm_setzero_pd();
-    }
-    /// The ramp of the next step, for a ramp increment `increment`.
-    EDGEFORM_INLINE double ramp(double increment) const
-    {
-        return _mm_cvtsd_f64(
-            _mm_or_pd(_mm_and_pd(restart, _mm_set1_pd(increment)), _mm_andnot_pd(restart, continued.v[0])));
-    }
+    FollowerState followers;
+    double held;
 };
-
-/// One frame of the front end: input guard, DC removal and detector scaling.
-template <int Channels, typename Sample, typename Pack>
-EDGEFORM_INLINE void TransientEngine::stepFrontEnd(FrontEndState& state, const Sample* const* in, int i,
-                                                   DoublePack<1> keep, DoublePack<1> step, double* const* scaled)
-{
-    using Lane = DoublePack<1>;
-    Lane x;
-    x.v[0] = _mm_set_pd(static_cast<double>(in[Channels - 1][i]), static_cast<double>(in[0][i]));
-    const Lane value = guardInput(x, state.epsilon);
-    // The anti-denormal offset alternates in sign from sample to sample.
-    state.epsilon = negated(state.epsilon);
-    const Lane s = removeDc(value, state.dc);
-    state.dc = dcAdvance(state.dc, keep, dcStepInput(value, step));
-    _mm_store_sd(scaled[0] + i, s.v[0]);
-    if (Channels == 2) {
-        _mm_storeh_pd(scaled[Channels - 1] + i, s.v[0]);
-    }
-}
-
-/// One detector step after the window maximum: the peak hold, the level above threshold,
-/// both followers and the release ramp. `before` receives (fast, slow) from before the step.
-template <typename Pack>
-EDGEFORM_INLINE void TransientEngine::stepDetector(DetectorState& state, double windowMax, double thresholdOffset,
-                                                   DoublePack<1> attack, double releaseRate, DoublePack<1> increment,
-                                                   double* before)
-{
-    // Both followers run as one step on the two lanes of a register: the selects stay
-    // single min, max and mask instructions, with no branch and no move through general
-    // registers on the recurrence.
-    using Lane = DoublePack<1>;
-    const Lane level = state.held;
-    state.held = PeakHold::follow(state.held, Lane::splat(windowMax));
-    const Lane target = maxOf(level + Lane::splat(thresholdOffset), Lane::splat(0.0));
-    // The release rate times this step's ramp: both products are taken off the recurrence,
-    // and the previous step's comparison only chooses between them, so the ramp adds a
-    // select to the followers' dependency chain instead of an add and a multiply.
-    const Lane rate = Lane::splat(releaseRate);
-    const __m128d restart = state.restart;
-    Lane ramp;
-    ramp.v[0] = _mm_or_pd(_mm_and_pd(restart, increment.v[0]), _mm_andnot_pd(restart, state.continued.v[0]));
-    Lane release;
-    release.v[0] = _mm_or_pd(_mm_and_pd(restart, (rate * increment).v[0]),
-                             _mm_andnot_pd(restart, (rate * state.continued).v[0]));
-    state.envelopes.store(before);
-    const Lane next = followEnvelope(state.envelopes, target, attack, release);
-    // The ramp restarts when the slow follower rose (the high lane's comparison): it
-    // becomes 0 + increment, exactly the increment, and otherwise ramp + increment.
-    const __m128d rose = _mm_cmpgt_pd(next.v[0], state.envelopes.v[0]);
-    state.restart = _mm_unpackhi_pd(rose, rose);
-    state.continued = ramp + increment;
-    state.envelopes = next;
-}
 
 /// A chunk of at most kChunkLength frames on its way through the block loop: where its
 /// samples come from and go, its smoothed values, and the arrays its stages hand on. Its
@@ -178,6 +114,12 @@ struct TransientEngine::PendingChunk {
     /// The linked peaks from level[kHistoryLength], then their levels; then, from level[0],
     /// the peak hold's window maxima.
     double level[PeakHold::kHistoryLength + kChunkLength];
+    /// The DC estimator's input for each sample, and the estimate from before it: apart, so
+    /// that no read of an input waits on the store of an estimate.
+    /// The inputs as (left, right) pairs per frame (a mono chunk's in both places), so that
+    /// both channels' steps are one.
+    double dcInput[2 * kChunkLength];
+    double dcBefore[Channels][kChunkLength];
     double change[kChunkLength];           // the follower difference, then the gain change
     double magnitude[kChunkLength];        // |gain change|
     double gains[kChunkLength];            // linear gain, output scale included
@@ -283,48 +225,60 @@ void TransientEngine::startChunk(const BlockSettings& settings, PendingChunk<Cha
 }
 
 template <int Channels, typename Sample, typename Pack>
-void TransientEngine::runFrontEnd(FrontEndState& state, PendingChunk<Channels, Sample, Pack>& chunk)
+void TransientEngine::guardFrontEnd(FrontEndState& state, PendingChunk<Channels, Sample, Pack>& chunk)
 {
-    // Alone, nothing overlaps the DC removal's recurrence, so only its multiply-add runs one
-    // frame at a time; the guard before it and the subtraction after it run across frames
-    // in packs. The same formulas as stepFrontEnd, so the results match it exactly.
     const int count = chunk.count;
-    const double epsilonNow = _mm_cvtsd_f64(state.epsilon.v[0]);
+    const double epsilonNow = state.epsilon;
     const double step = dcCoefficient;
-    const double keep = 1.0 - dcCoefficient;
-    double dc[2];
-    state.dc.store(dc);
-    double track[Channels][kChunkLength]; // the DC step's input, then the estimate before it
-    for (int c = 0; c < Channels; ++c) {
-        const Sample* const in = chunk.in[c];
-        double* const value = chunk.signal[c] + delayLength;
-        double* const input = track[c];
-        forEachLane<Pack>(0, count, [&](int i, auto kind) EDGEFORM_INLINE_LAMBDA {
-            using V = decltype(kind);
-            // The anti-denormal offset alternates in sign from sample to sample.
-            const V guarded = guardInput(loadSamples<V>(in + i), alternatingFrom<V>(epsilonNow, i));
-            storeTo(guarded, value + i);
-            storeTo(dcStepInput(guarded, splat<V>(step)), input + i);
-        });
-    }
-    for (int i = 0; i < count; ++i) {
+    forEachLane<Pack>(0, count, [&](int i, auto kind) EDGEFORM_INLINE_LAMBDA {
+        using V = decltype(kind);
+        // The anti-denormal offset alternates in sign from sample to sample.
+        const V epsilonThere = alternatingFrom<V>(epsilonNow, i);
+        V input[Channels];
         for (int c = 0; c < Channels; ++c) {
-            const double before = dc[c];
-            dc[c] = dcAdvance(before, keep, track[c][i]);
-            track[c][i] = before;
+            const V guarded = guardInput(loadSamples<V>(chunk.in[c] + i), epsilonThere);
+            storeTo(guarded, chunk.signal[c] + delayLength + i);
+            input[c] = dcStepInput(guarded, splat<V>(step));
         }
+        storePairs(input[0], input[Channels - 1], chunk.dcInput + 2 * i);
+    });
+    state.epsilon = count % 2 == 0 ? state.epsilon : -state.epsilon;
+}
+
+template <int Channels, typename Sample, typename Pack>
+EDGEFORM_INLINE void TransientEngine::stepDc(FrontEndState& state, PendingChunk<Channels, Sample, Pack>& chunk,
+                                             int i)
+{
+    const DoublePack<1> before = state.dc;
+    state.dc = dcAdvance(before, state.keep, DoublePack<1>::load(chunk.dcInput + 2 * i));
+    _mm_store_sd(chunk.dcBefore[0] + i, before.v[0]);
+    if (Channels == 2) {
+        _mm_storeh_pd(chunk.dcBefore[Channels - 1] + i, before.v[0]);
     }
+}
+
+template <int Channels, typename Sample, typename Pack>
+void TransientEngine::removeChunkDc(PendingChunk<Channels, Sample, Pack>& chunk)
+{
     for (int c = 0; c < Channels; ++c) {
         double* const value = chunk.signal[c] + delayLength;
-        const double* const before = track[c];
-        forEachLane<Pack>(0, count, [&](int i, auto kind) EDGEFORM_INLINE_LAMBDA {
+        const double* const before = chunk.dcBefore[c];
+        forEachLane<Pack>(0, chunk.count, [&](int i, auto kind) EDGEFORM_INLINE_LAMBDA {
             using V = decltype(kind);
             storeTo(removeDc(loadAs<V>(value + i), loadAs<V>(before + i)), value + i);
         });
     }
-    // A mono engine keeps its channel's estimate in both lanes, as stepFrontEnd does.
-    state.dc.v[0] = _mm_set_pd(dc[Channels - 1], dc[0]);
-    state.epsilon = count % 2 == 0 ? state.epsilon : negated(state.epsilon);
+}
+
+template <int Channels, typename Sample, typename Pack>
+void TransientEngine::runFrontEnd(FrontEndState& state, PendingChunk<Channels, Sample, Pack>& chunk)
+{
+    // Alone, only the DC estimator's multiply-add runs one frame at a time.
+    guardFrontEnd(state, chunk);
+    for (int i = 0; i < chunk.count; ++i) {
+        stepDc(state, chunk, i);
+    }
+    removeChunkDc(chunk);
 }
 
 template <int Channels, typename Sample, typename Pack>
@@ -350,7 +304,7 @@ void TransientEngine::finishFrontEnd(PendingChunk<Channels, Sample, Pack>& chunk
         if (Channels == 2) {
             linked = maxOf(absOf(loadAs<V>(scaled[Channels - 1] + i)), linked);
         }
-        storeTo(detectorLevel(linked), level + i);
+        storeTo(signalLevel(linked), level + i);
     });
     peakHold.takeWindowMaxima<Pack>(chunk.level, count);
 }
@@ -360,29 +314,38 @@ EDGEFORM_INLINE void TransientEngine::runDetector(DetectorState& state, PendingC
                                                   double thresholdOffset, double fastAttackNow, Alongside&& alongside,
                                                   Beside&& beside)
 {
-    // The peak hold's clamp, the followers and the release ramp are the detector's only
-    // recurrences, and this loop holds little else: the smoothed coefficients are taken
-    // before it, the follower difference after it. `alongside(i)` is independent work for
-    // sample i (the next chunk's front end, whose DC removal is a recurrence of its own)
-    // and `beside(i)` independent work for the Pack::kLanes samples from i (the previous
-    // chunk's gains); the core overlaps both with the recurrences.
+    // The peak hold's clamp and the followers with their release ramp are the detector's
+    // recurrences. The hold's (a min and a max per frame) runs first on its own; then every
+    // per-frame value of the followers' step is computed across frames, so that their loop
+    // holds little but the recurrence itself. `alongside(i)` is independent work for sample
+    // i (the next chunk's DC estimator, a recurrence of its own) and `beside(i)` independent
+    // work for the Pack::kLanes samples from i (the previous chunk's gains); the core
+    // overlaps both with the followers.
     using Lane = DoublePack<1>;
     const int count = chunk.count;
     const double* const decayAt = chunk.decayAt;
-    double attacks[2 * kChunkLength]; // (fast, slow) per sample
-    double releaseRates[kChunkLength];
-    double before[2 * kChunkLength]; // (fast, slow) before each sample
+    double held[kChunkLength];
+    double level = state.held;
+    for (int i = 0; i < count; ++i) {
+        held[i] = level;
+        level = PeakHold::follow(level, chunk.level[i]);
+    }
+    state.held = level;
+    FollowerInputs inputs;
     const Glide slow = chunk.slowAttack;
     const Glide release = chunk.recovery;
-    for (int i = 0; i < count; ++i) {
-        attacks[2 * i] = fastAttackNow;
-        attacks[2 * i + 1] = slow.at(decayAt, i);
-        releaseRates[i] = release.at(decayAt, i);
-    }
-    const Lane increment = Lane::splat(rampIncrement);
+    const double increment = rampIncrement;
+    forEachLane<Pack>(0, count, [&](int i, auto kind) EDGEFORM_INLINE_LAMBDA {
+        using V = decltype(kind);
+        fillFollowerInputs(inputs, i, loadAs<V>(held + i), thresholdOffset, release.at<V>(decayAt, i),
+                           slow.at<V>(decayAt, i), fastAttackNow, increment);
+    });
+    double before[2 * kChunkLength]; // (fast, slow) before each sample
+    const Lane increments = Lane::splat(increment);
+    const Lane twoIncrements = increments + increments;
     const auto step = [&](int i) EDGEFORM_INLINE_LAMBDA {
-        stepDetector<Pack>(state, chunk.level[i], thresholdOffset, Lane::load(attacks + 2 * i), releaseRates[i],
-                           increment, before + 2 * i);
+        stepFollowers<typename Pack::Registers>(state.followers, inputs, i, increments, twoIncrements,
+                                                before + 2 * i);
         alongside(i);
     };
     constexpr int kLanes = Pack::kLanes;
@@ -456,13 +419,12 @@ void TransientEngine::processBlock(const Sample* const* in, Sample* const* out, 
     BlockMeters block{};
     FrontEndState front;
     front.dc.v[0] = _mm_set_pd(channels[Channels - 1].dc, channels[0].dc);
-    front.epsilon = DoublePack<1>::splat(epsilon);
+    front.keep = DoublePack<1>::splat(1.0 - dcCoefficient);
+    front.epsilon = epsilon;
     DetectorState detector;
-    detector.envelopes.v[0] = _mm_set_pd(slowEnvelope, fastEnvelope);
-    detector.setRamp(recoveryRamp);
-    detector.held = DoublePack<1>::splat(peakHold.heldLevel());
-    const DoublePack<1> dcStep = DoublePack<1>::splat(dcCoefficient);
-    const DoublePack<1> dcKeep = DoublePack<1>::splat(1.0 - dcCoefficient);
+    detector.followers.envelopes.v[0] = _mm_set_pd(slowEnvelope, fastEnvelope);
+    detector.followers.setRamp(recoveryRamp);
+    detector.held = peakHold.heldLevel();
 
     // Chunk by chunk, as a pipeline of three stages: round k runs the detector of chunk k
     // with the front end of chunk k + 1 and the gains of chunk k - 1 beside it, so that the
@@ -487,15 +449,7 @@ void TransientEngine::processBlock(const Sample* const* in, Sample* const* out, 
             startChunk(settings, *next, &current, in, out, start, chunkCountOf(start), replacing);
         }
         int done = 0;
-        const Sample* nextIn[Channels] = {};
-        double* nextScaled[Channels] = {};
-        for (int c = 0; c < Channels && next != nullptr; ++c) {
-            nextIn[c] = next->in[c];
-            nextScaled[c] = next->signal[c] + delayLength;
-        }
-        const auto frontEndBeside = [&](int i) EDGEFORM_INLINE_LAMBDA {
-            stepFrontEnd<Channels, Sample, Pack>(front, nextIn, i, dcKeep, dcStep, nextScaled);
-        };
+        const auto frontEndBeside = [&](int i) EDGEFORM_INLINE_LAMBDA { stepDc(front, *next, i); };
         const auto outputBeside = [&](int i) EDGEFORM_INLINE_LAMBDA {
             if (i + Pack::kLanes <= previous->count) {
                 previous->template takeGain<Pack>(i);
@@ -505,6 +459,9 @@ void TransientEngine::processBlock(const Sample* const* in, Sample* const* out, 
         const auto nothing = [](int) EDGEFORM_INLINE_LAMBDA {};
         // A next chunk shorter than this one (the block's last) runs its front end alone.
         const bool frontEndAlongside = next != nullptr && next->count == current.count;
+        if (frontEndAlongside) {
+            guardFrontEnd(front, *next);
+        }
         const double offset = settings.thresholdOffset;
         const double fast = settings.fastAttack;
         if (frontEndAlongside && previous != nullptr) {
@@ -517,7 +474,9 @@ void TransientEngine::processBlock(const Sample* const* in, Sample* const* out, 
             runDetector(detector, current, offset, fast, nothing, nothing);
         }
         if (next != nullptr) {
-            if (!frontEndAlongside) {
+            if (frontEndAlongside) {
+                removeChunkDc(*next);
+            } else {
                 runFrontEnd(front, *next);
             }
             finishFrontEnd(*next, block);
@@ -539,11 +498,11 @@ void TransientEngine::processBlock(const Sample* const* in, Sample* const* out, 
     for (int c = 0; c < Channels; ++c) {
         channels[c].dc = dcLanes[c];
     }
-    epsilon = _mm_cvtsd_f64(front.epsilon.v[0]);
-    fastEnvelope = _mm_cvtsd_f64(detector.envelopes.v[0]);
-    slowEnvelope = _mm_cvtsd_f64(_mm_unpackhi_pd(detector.envelopes.v[0], detector.envelopes.v[0]));
-    recoveryRamp = detector.ramp(rampIncrement);
-    peakHold.setHeldLevel(_mm_cvtsd_f64(detector.held.v[0]));
+    epsilon = front.epsilon;
+    fastEnvelope = detector.followers.fast();
+    slowEnvelope = detector.followers.slow();
+    recoveryRamp = detector.followers.ramp(rampIncrement);
+    peakHold.setHeldLevel(detector.held);
     publishMeters(block);
 }
 

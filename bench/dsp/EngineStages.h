@@ -10,6 +10,7 @@
 // nothing compiled for one set can stand in for another's at link time.
 
 #include "dsp/DetectorMath.h"
+#include "dsp/FollowerStep.h"
 #include "dsp/PeakHold.h"
 #include "support/BenchSignals.h"
 
@@ -81,7 +82,7 @@ template <typename Pack> void logDomain(StageArrays& a, const float* left, const
     forEachLane<LevelPack>(0, kStageFrames, [&](int i, auto kind) EDGEFORM_INLINE_LAMBDA {
         using V = decltype(kind);
         const V linked = maxOf(absOf(loadSamples<V>(right + i)), absOf(loadSamples<V>(left + i)));
-        storeTo(detectorLevel(linked * splat<V>(kDetectorInputScale)), level + i);
+        storeTo(signalLevel(linked * splat<V>(kDetectorInputScale)), level + i);
     });
 }
 
@@ -103,34 +104,31 @@ template <typename Pack> void peakHold(StageArrays& a, const float* left, const 
 template <typename Pack> void followers(StageArrays& a, const float* left, const float*)
 {
     using Lane = DoublePack<1>;
-    static Lane envelopes = Lane::splat(0.0);
-    static Lane continued = Lane::splat(0.0);
-    static __m128d restart = _mm_setzero_pd();
+    static FollowerState state = [] {
+        FollowerState initial;
+        initial.envelopes = Lane::splat(0.0);
+        initial.setRamp(0.0);
+        return initial;
+    }();
     for (int i = 0; i < kStageFrames; ++i) {
-        a.target[i] = static_cast<double>(left[i]) * static_cast<double>(left[i]);
+        a.target[i] = static_cast<double>(left[i]) * static_cast<double>(left[i]) - 0.2;
     }
-    const Lane attack = Lane::splat(0.04);
-    const Lane increment = Lane::splat(1.0 / 576.0);
-    const Lane rate = Lane::splat(-1.0 / 2880.0);
-    Lane e = envelopes;
-    Lane next = continued;
-    __m128d r = restart;
+    const double increment = 1.0 / 576.0;
+    FollowerInputs inputs;
+    static_assert(kStageFrames % Pack::kLanes == 0, "the stage takes whole packs");
+    for (int i = 0; i < kStageFrames; i += Pack::kLanes) {
+        fillFollowerInputs(inputs, i, Pack::load(a.target + i), 0.2, Pack::splat(-1.0 / 2880.0), Pack::splat(0.04),
+                           0.2, increment);
+    }
+    const Lane increments = Lane::splat(increment);
+    double before[2 * kStageFrames];
     for (int i = 0; i < kStageFrames; ++i) {
-        const __m128d ramp = _mm_or_pd(_mm_and_pd(r, increment.v[0]), _mm_andnot_pd(r, next.v[0]));
-        Lane release;
-        release.v[0] = _mm_or_pd(_mm_and_pd(r, (rate * increment).v[0]), _mm_andnot_pd(r, (rate * next).v[0]));
-        const Lane moved = followEnvelope(e, Lane::splat(a.target[i]), attack, release);
-        const __m128d rose = _mm_cmpgt_pd(moved.v[0], e.v[0]);
-        r = _mm_unpackhi_pd(rose, rose);
-        Lane current;
-        current.v[0] = ramp;
-        next = current + increment;
-        a.change[i] = _mm_cvtsd_f64(e.v[0]) - _mm_cvtsd_f64(_mm_unpackhi_pd(e.v[0], e.v[0]));
-        e = moved;
+        stepFollowers<typename Pack::Registers>(state, inputs, i, increments, increments + increments,
+                                                before + 2 * i);
     }
-    envelopes = e;
-    continued = next;
-    restart = r;
+    for (int i = 0; i < kStageFrames; ++i) {
+        a.change[i] = before[2 * i] - before[2 * i + 1];
+    }
 }
 
 template <typename Pack> void gainComputation(StageArrays& a, const float* left, const float*)

@@ -34,20 +34,23 @@ intptr_t hostCallback(AEffect* /*effect*/, int32_t opcode, int32_t index, intptr
 }
 
 /// Opens and resumes an effect at 48 kHz with a punchy setting (the same as the engine
-/// benchmark's: ratio +0.8, threshold -50 dB, 30 % overdrive).
-void start(AEffect* record)
+/// benchmark's: ratio +0.8, threshold -50 dB, 30 % overdrive), or with the parameters it
+/// opens with.
+void start(AEffect* record, bool punchy)
 {
     record->dispatcher(record, effOpen, 0, 0, nullptr, 0.0f);
     record->dispatcher(record, effSetSampleRate, 0, 0, nullptr, static_cast<float>(kSampleRate));
     record->dispatcher(record, effSetBlockSize, 0, 512, nullptr, 0.0f);
-    record->setParameter(record, edgeform::kThreshold, 0.375f);  // -50 dB
-    record->setParameter(record, edgeform::kDeadBand, 1.0f / 6.0f);
-    record->setParameter(record, edgeform::kRatio, 0.9f);
-    record->setParameter(record, edgeform::kOverdrive, 0.3f);
+    if (punchy) {
+        record->setParameter(record, edgeform::kThreshold, 0.375f); // -50 dB
+        record->setParameter(record, edgeform::kDeadBand, 1.0f / 6.0f);
+        record->setParameter(record, edgeform::kRatio, 0.9f);
+        record->setParameter(record, edgeform::kOverdrive, 0.3f);
+    }
     record->dispatcher(record, effMainsChanged, 0, 1, nullptr, 0.0f);
 }
 
-template <int Channels>
+template <int Channels, bool Punchy = true>
 void processReplacingBenchmark(benchmark::State& state)
 {
     const auto frames = static_cast<std::size_t>(state.range(0));
@@ -58,7 +61,7 @@ void processReplacingBenchmark(benchmark::State& state)
     state.SetLabel(dsp::TransientEngine::nameOf(wide ? dsp::TransientEngine::VectorPath::Avx2
                                                      : dsp::TransientEngine::VectorPath::Sse2));
     AEffect* record = effect.getAeffect();
-    start(record);
+    start(record, Punchy);
     std::size_t position = 0;
     const auto begin = std::chrono::steady_clock::now();
     for (auto _ : state) {
@@ -77,3 +80,4 @@ void processReplacingBenchmark(benchmark::State& state)
 
 BENCHMARK(processReplacingBenchmark<2>)->Name("ProcessReplacingStereo")->Apply(blockArguments);
 BENCHMARK(processReplacingBenchmark<1>)->Name("ProcessReplacingMono")->Apply(blockArguments);
+BENCHMARK(processReplacingBenchmark<2, false>)->Name("ProcessReplacingStereoDefaults")->Apply(blockArguments);

@@ -15,7 +15,8 @@ struct FollowCase {
     double state;
     double target;
     double attack;
-    double release;
+    double rate;
+    double ramp;
     double expected;
 };
 
@@ -24,21 +25,27 @@ class FollowEnvelopeTest : public ::testing::TestWithParam<FollowCase> {};
 TEST_P(FollowEnvelopeTest, RisesByTheAttackAndFallsByTheReleaseWithoutPassingTheTarget)
 {
     const FollowCase& c = GetParam();
-    EXPECT_NEAR(followEnvelope(c.state, c.target, c.attack, c.release), c.expected, 1e-12);
+    EXPECT_NEAR(followEnvelope(c.state, c.target, c.attack, c.rate, c.ramp), c.expected, 1e-12);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, FollowEnvelopeTest,
-    ::testing::Values(FollowCase{0.0, 0.1, 0.2083333, -0.001, 0.02083333 + 7e-15},
-                      FollowCase{0.1, 0.0, 0.2, -0.5, 0.05},
-                      FollowCase{0.1, 0.0, 0.2, -2.0, 0.0},       // floored at the target
-                      FollowCase{0.05, 0.05, 0.2, -0.5, 0.05 + 7e-15}, // on target: only the offset
-                      FollowCase{-0.3, -0.1, 1.0, -0.5, -0.1 + 7e-15})); // attack 1 lands on it
+    ::testing::Values(FollowCase{0.0, 0.1, 0.2083333, -0.001, 1.0, 0.02083333 + 7e-15},
+                      FollowCase{0.1, 0.0, 0.2, -0.5, 1.0, 0.05},
+                      FollowCase{0.1, 0.02, 0.2, -0.1, 3.0, 0.1 - 0.3 * 0.08 + 7e-15}, // release times the ramp
+                      FollowCase{0.1, 0.0, 0.2, -2.0, 1.0, 0.0},          // floored at the target
+                      FollowCase{0.05, 0.05, 0.2, -0.5, 1.0, 0.05 + 7e-15}, // on target: only the offset
+                      FollowCase{-0.3, -0.1, 1.0, -0.5, 1.0, -0.1 + 7e-15})); // attack 1 lands on it
 
-TEST(FollowEnvelope, OnTargetTheOffsetIsAddedExactly)
+TEST(FollowEnvelope, OnTargetAFollowerRisesByTheOffset)
 {
-    // The anti-denormal offset is the whole move of a settled follower.
-    EXPECT_EQ(followEnvelope(0.05, 0.05, 0.2, -0.5) - 0.05, 0.05 + kDenormalOffset - 0.05);
+    // The anti-denormal offset is the whole move of a settled follower, to within the
+    // rounding of the multiply-add; it still rises, which restarts the release ramp.
+    for (const double level : {0.0, 1e-9, 0.05, 0.41}) {
+        const double next = followEnvelope(level, level, 0.2, -0.5, 1.0);
+        EXPECT_GT(next, level) << level;
+        EXPECT_NEAR(next - level, kDenormalOffset, 1e-16) << level;
+    }
 }
 
 struct GainCase {
@@ -73,6 +80,21 @@ TEST(DetectorLevel, FullScaleInputSitsAtMinusOneEighth)
     EXPECT_NEAR(detectorLevel(-1.0 * kDetectorInputScale), -0.125, 1e-9);
     EXPECT_EQ(detectorLevel(4.0), 0.0); // limited to the top of the range
     EXPECT_EQ(detectorLevel(0.0), -std::numeric_limits<double>::infinity());
+}
+
+TEST(SignalLevel, IsTheDetectorLevelOfEveryDcFreeSample)
+{
+    // The DC removal's sums with the offset are 0 or far above the subnormal range, even
+    // where the signal cancels the offset to the last place: there the level without the
+    // subnormal scaling must be the detector level exactly.
+    for (const double dc : {0.0, 1e-300, kDenormalOffset, 2.5e-15, 0.3}) {
+        for (const double value : {-kDenormalOffset, dc - kDenormalOffset, std::nextafter(dc, 1.0) - kDenormalOffset,
+                                   1e-310, 1e-20, 0.001, 0.5, 15.99}) {
+            const double sample = removeDc(value, dc);
+            EXPECT_TRUE(sample == 0.0 || std::fabs(sample) > 1e-40) << value << " " << dc;
+            EXPECT_EQ(signalLevel(sample), detectorLevel(sample)) << value << " " << dc;
+        }
+    }
 }
 
 TEST(GuardInput, NonFiniteSamplesBecomeSilenceAndSilenceBecomesEpsilon)

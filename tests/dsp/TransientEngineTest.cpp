@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 #include <ostream>
+#include <string>
 #include <vector>
 
 namespace dsp::test {
@@ -509,6 +510,76 @@ TEST(TransientEngine, InPlaceBlocksGiveTheSameOutputAsSeparateBuffers)
         }
     }
 }
+
+// The block loop runs the same formulas on either vector path, however a host cuts its
+// blocks: its packs, pairs, chunk pipeline and short tails must not change one bit of the
+// output. A fast recovery keeps the release ramp restarting and growing throughout.
+struct SplitCase {
+    const char* name;
+    int channels;
+    TransientEngine::VectorPath path;
+    std::int32_t block;
+};
+
+class BlockSplitTest : public ::testing::TestWithParam<SplitCase> {};
+
+TEST_P(BlockSplitTest, GivesExactlyTheSamplesOfWholeBlocksOnTheSse2Path)
+{
+    const SplitCase& c = GetParam();
+    if (!TransientEngine::isVectorPathAvailable(c.path)) {
+        GTEST_SKIP() << "no such vector path here";
+    }
+    Settings settings;
+    settings.ratio = 0.8;
+    settings.thresholdDb = -50.0;
+    settings.deadBandDb = 1.0;
+    settings.riseMs = 0.5;
+    settings.overshootMs = 10.0;
+    settings.recoveryMs = 30.0;
+    settings.overdrivePercent = 30.0;
+    const std::size_t frames = 24000;
+    std::vector<float> leftFloats;
+    std::vector<float> rightFloats;
+    makeDrums(leftFloats, rightFloats, frames, 48000.0, 5);
+    const std::vector<double> left(leftFloats.begin(), leftFloats.end());
+    const std::vector<double> right(rightFloats.begin(), rightFloats.end());
+    const auto render = [&](TransientEngine::VectorPath path, std::int32_t block) {
+        TransientEngine engine;
+        EXPECT_TRUE(engine.setVectorPath(path));
+        configure(engine, 48000.0, settings);
+        std::vector<double> outLeft(frames);
+        std::vector<double> outRight(frames);
+        for (std::size_t i = 0; i < frames; i += static_cast<std::size_t>(block)) {
+            const auto count = static_cast<std::int32_t>(std::min<std::size_t>(static_cast<std::size_t>(block), frames - i));
+            if (c.channels == 2) {
+                engine.processStereo(&left[i], &right[i], &outLeft[i], &outRight[i], count, true, false);
+            } else {
+                engine.processMono(&left[i], &outLeft[i], count, true, false);
+            }
+        }
+        outLeft.insert(outLeft.end(), outRight.begin(), outRight.end());
+        return outLeft;
+    };
+    const std::vector<double> expected = render(TransientEngine::VectorPath::Sse2, 512);
+    const std::vector<double> actual = render(c.path, c.block);
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        ASSERT_EQ(actual[i], expected[i]) << "sample " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Splits, BlockSplitTest,
+    ::testing::Values(SplitCase{"StereoAvx2Whole", 2, TransientEngine::VectorPath::Avx2, 512},
+                      SplitCase{"StereoAvx2One", 2, TransientEngine::VectorPath::Avx2, 1},
+                      SplitCase{"StereoAvx2Seven", 2, TransientEngine::VectorPath::Avx2, 7},
+                      SplitCase{"StereoAvx2Hundred", 2, TransientEngine::VectorPath::Avx2, 100},
+                      SplitCase{"StereoAvx2Long", 2, TransientEngine::VectorPath::Avx2, 4099},
+                      SplitCase{"StereoSse2Seven", 2, TransientEngine::VectorPath::Sse2, 7},
+                      SplitCase{"StereoSse2SixtyFour", 2, TransientEngine::VectorPath::Sse2, 64},
+                      SplitCase{"MonoAvx2Whole", 1, TransientEngine::VectorPath::Avx2, 512},
+                      SplitCase{"MonoAvx2Three", 1, TransientEngine::VectorPath::Avx2, 3},
+                      SplitCase{"MonoSse2Hundred", 1, TransientEngine::VectorPath::Sse2, 100}),
+    [](const ::testing::TestParamInfo<SplitCase>& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace dsp::test
