@@ -76,7 +76,7 @@ EDGEFORM_INLINE void fillFollowerInputs(FollowerInputs& inputs, int i, V held, d
 /// receives (fast, slow) from before the step.
 template <typename R>
 EDGEFORM_INLINE void stepFollowers(FollowerState& state, const FollowerInputs& inputs, int i,
-                                   DoublePack<1> increment, DoublePack<1> twoIncrements, double* before)
+                                   DoublePack<1> increment, double* before)
 {
     using Lane = DoublePack<1>;
     const Lane envelopes = state.envelopes;
@@ -97,7 +97,7 @@ EDGEFORM_INLINE void stepFollowers(FollowerState& state, const FollowerInputs& i
     envelopes.store(before);
     // The ramp after this step: the increment added to the ramp it used, which was the
     // increment itself where it restarted.
-    state.continued.v[0] = R::selectPair(restart, twoIncrements.v[0], (continued + increment).v[0]);
+    state.continued.v[0] = R::selectPair(restart, (increment + increment).v[0], (continued + increment).v[0]);
     // It restarts when the slow follower rose: the high lanes' comparison, in both lanes.
     state.restart = _mm_cmpgt_pd(_mm_unpackhi_pd(next.v[0], next.v[0]), _mm_unpackhi_pd(envelopes.v[0], envelopes.v[0]));
     state.envelopes = next;

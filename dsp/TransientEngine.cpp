@@ -361,7 +361,7 @@ double TransientEngine::computeGain(double peak)
                        rampIncrement);
     const DoublePack<1> increment = DoublePack<1>::splat(rampIncrement);
     double before[2];
-    stepFollowers<Sse2Registers>(state, inputs, 0, increment, increment + increment, before);
+    stepFollowers<Sse2Registers>(state, inputs, 0, increment, before);
     peakHold.setHeldLevel(PeakHold::follow(held, windowMax));
     const double difference = before[0] - before[1];
     fastEnvelope = state.fast();

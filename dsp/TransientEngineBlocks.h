@@ -342,10 +342,8 @@ EDGEFORM_INLINE void TransientEngine::runDetector(DetectorState& state, PendingC
     });
     double before[2 * kChunkLength]; // (fast, slow) before each sample
     const Lane increments = Lane::splat(increment);
-    const Lane twoIncrements = increments + increments;
     const auto step = [&](int i) EDGEFORM_INLINE_LAMBDA {
-        stepFollowers<typename Pack::Registers>(state.followers, inputs, i, increments, twoIncrements,
-                                                before + 2 * i);
+        stepFollowers<typename Pack::Registers>(state.followers, inputs, i, increments, before + 2 * i);
         alongside(i);
     };
     constexpr int kLanes = Pack::kLanes;

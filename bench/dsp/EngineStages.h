@@ -123,8 +123,7 @@ template <typename Pack> void followers(StageArrays& a, const float* left, const
     const Lane increments = Lane::splat(increment);
     double before[2 * kStageFrames];
     for (int i = 0; i < kStageFrames; ++i) {
-        stepFollowers<typename Pack::Registers>(state, inputs, i, increments, increments + increments,
-                                                before + 2 * i);
+        stepFollowers<typename Pack::Registers>(state, inputs, i, increments, before + 2 * i);
     }
     for (int i = 0; i < kStageFrames; ++i) {
         a.change[i] = before[2 * i] - before[2 * i + 1];
