@@ -6,14 +6,12 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cmath>
 #include <cstdint>
-#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "formats/FormatSignals.h"
 #include "formats/common/StateEnvelope.h"
 #include "platform/PluginModule.h"
 #include "sdk/AEffect.h"
@@ -52,42 +50,6 @@ inline const Vst2Module& vstModule(int32_t channels)
     static const Vst2Module stereo(EDGEFORM_VST2_STEREO_PATH);
     static const Vst2Module mono(EDGEFORM_VST2_MONO_PATH);
     return channels == 1 ? mono : stereo;
-}
-
-/// A test signal: a decaying tone with a hit every 300 frames, different per channel.
-inline std::vector<float> signal(size_t frames, int channel)
-{
-    std::vector<float> samples(frames);
-    for (size_t i = 0; i < frames; ++i) {
-        const double hit = std::exp(-double(i % 300) / 40.0);
-        samples[i] = static_cast<float>(0.6 * hit * std::sin(0.03 * double(i) * (channel + 1)) + 0.01 * channel);
-    }
-    return samples;
-}
-
-/// Turns dither off in a bank chunk (the dither record: magic FD EC DB CA, then 00 00 d 01),
-/// so that instances whose noise starts at different seeds give the same samples.
-inline Bytes withoutDither(Bytes chunk)
-{
-    const uint8_t magic[] = {0xFD, 0xEC, 0xDB, 0xCA};
-    auto at = std::search(chunk.begin(), chunk.end(), std::begin(magic), std::end(magic));
-    EXPECT_NE(at, chunk.end());
-    if (at != chunk.end())
-        at[6] = 1;
-    return chunk;
-}
-
-inline Bytes vstBank(AEffect* effect)
-{
-    void* data = nullptr;
-    const intptr_t size = dispatch(effect, effGetChunk, 0, 0, &data);
-    const auto* bytes = static_cast<const uint8_t*>(data);
-    return size > 0 ? Bytes(bytes, bytes + size) : Bytes();
-}
-
-inline bool vstLoadBank(AEffect* effect, Bytes bank)
-{
-    return dispatch(effect, effSetChunk, 0, static_cast<intptr_t>(bank.size()), bank.data()) == 1;
 }
 
 /// The formats' saved state around a bank chunk.

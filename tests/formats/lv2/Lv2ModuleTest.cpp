@@ -11,9 +11,11 @@
 #include <filesystem>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Lv2TestHost.h"
+#include "formats/FormatSignals.h"
 #include "effect/CEdgeformEffect.h"
 #include "effect/EdgeformParameters.h"
 #include "formats/common/StateEnvelope.h"
@@ -29,7 +31,8 @@ using lv2_test::StoredProperty;
 using lv2_test::UridMap;
 using testing_host::dispatch;
 using testing_host::LoadedModule;
-using Bytes = std::vector<uint8_t>;
+using format_test::Bytes;
+using format_test::withoutDither;
 using Audio = std::vector<std::vector<float>>;
 
 constexpr uint32_t kGain = edgeform::kGain;
@@ -50,29 +53,13 @@ const LoadedModule& vstModule(int32_t channels)
     return channels == 1 ? mono : stereo;
 }
 
-/// A decaying tone with a hit every 300 frames, different per channel.
+/// The format tests' signal on every channel.
 Audio signal(int32_t channels, size_t frames)
 {
-    Audio audio(static_cast<size_t>(channels), std::vector<float>(frames));
-    for (int32_t c = 0; c < channels; ++c) {
-        for (size_t i = 0; i < frames; ++i) {
-            const double hit = std::exp(-double(i % 300) / 40.0);
-            audio[c][i] = static_cast<float>(0.6 * hit * std::sin(0.03 * double(i) * (c + 1)) + 0.01 * c);
-        }
-    }
+    Audio audio;
+    for (int32_t c = 0; c < channels; ++c)
+        audio.push_back(format_test::signal(frames, c));
     return audio;
-}
-
-/// Turns dither off in a bank chunk (its dither record: magic FD EC DB CA, then 00 00 d 01),
-/// so that instances whose noise starts at different seeds give the same samples.
-Bytes withoutDither(Bytes chunk)
-{
-    const uint8_t magic[] = {0xFD, 0xEC, 0xDB, 0xCA};
-    auto at = std::search(chunk.begin(), chunk.end(), std::begin(magic), std::end(magic));
-    EXPECT_NE(at, chunk.end());
-    if (at != chunk.end())
-        at[6] = 1;
-    return chunk;
 }
 
 struct VstInstance {
@@ -84,17 +71,8 @@ struct VstInstance {
     }
     ~VstInstance() { testing_host::finishEffect(effect); }
 
-    Bytes bank()
-    {
-        void* data = nullptr;
-        const intptr_t size = dispatch(effect, effGetChunk, 0, 0, &data);
-        const auto* bytes = static_cast<const uint8_t*>(data);
-        return size > 0 ? Bytes(bytes, bytes + size) : Bytes();
-    }
-    bool loadBank(Bytes chunk)
-    {
-        return dispatch(effect, effSetChunk, 0, static_cast<intptr_t>(chunk.size()), chunk.data()) == 1;
-    }
+    Bytes bank() { return format_test::vstBank(effect); }
+    bool loadBank(Bytes chunk) { return format_test::vstLoadBank(effect, std::move(chunk)); }
     void run(const Audio& in, size_t offset, int32_t frames, Audio& out)
     {
         const int32_t channels = static_cast<int32_t>(in.size());
