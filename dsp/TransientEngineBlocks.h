@@ -114,10 +114,9 @@ struct TransientEngine::PendingChunk {
     /// The linked peaks from level[kHistoryLength], then their levels; then, from level[0],
     /// the peak hold's window maxima.
     double level[PeakHold::kHistoryLength + kChunkLength];
-    /// The DC estimator's input for each sample, and the estimate from before it: apart, so
-    /// that no read of an input waits on the store of an estimate.
-    /// The inputs as (left, right) pairs per frame (a mono chunk's in both places), so that
-    /// both channels' steps are one.
+    /// The DC estimator's input for each frame as a (left, right) pair (a mono chunk's in both
+    /// places), so that both channels' steps are one; and each channel's estimate from before
+    /// the step, apart, so that no read of an input waits on the store of an estimate.
     double dcInput[2 * kChunkLength];
     double dcBefore[Channels][kChunkLength];
     double change[kChunkLength];           // the follower difference, then the gain change
