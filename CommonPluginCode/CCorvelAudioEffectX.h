@@ -57,6 +57,11 @@ public:
     void process(float** inputs, float** outputs, int32_t frames) override;
     /// Accumulating entry: adds the result to what the outputs hold.
     virtual void processAccumulating(float** inputs, float** outputs, int32_t frames);
+    /// Forgets the audio processed so far (look-ahead, envelopes, DC estimate, meters;
+    /// smoothed values at their targets), so that the next block sounds as a fresh
+    /// instance's at the same settings. Programs and parameters stay; allocates nothing.
+    /// [audio thread, between blocks]
+    virtual void resetProcessing() {}
 
     // -- Host requests [main thread] ------------------------------------------------
     bool getVendorString(char* text) override;

@@ -102,6 +102,14 @@ void TransientEngine::reset()
     ditherScale = kDitherScale;
 }
 
+void TransientEngine::restart()
+{
+    reset();
+    recoveryRamp = 0.0;
+    epsilon = kInitialEpsilon;
+    primed = false;
+}
+
 // A setter whose coefficient would not be finite leaves the previous value in place.
 namespace {
 void storeIfFinite(std::atomic<double>& target, double value)

@@ -55,6 +55,12 @@ public:
     /// previous dither values. Targets, smoothed values, the release ramp and epsilon keep
     /// their values. [main thread]
     void reset();
+    /// Puts the signal state where a fresh engine at this rate and these settings starts:
+    /// reset(), the release ramp at 0, epsilon at its construction value, and the smoothed
+    /// values at their targets from the next block on. Targets, rate and the dither setting
+    /// keep their values. For a host's reset at a transport jump. [audio thread between
+    /// blocks, or main thread while no block is being processed]
+    void restart();
 
     /// In: modulation on and the saturator on; Out: the modulation depth glides to zero and
     /// the output stage becomes a hard clip. [any thread]

@@ -145,6 +145,11 @@ int32_t CEdgeformEffect::resumeEngine(int32_t channels, bool /*channelsChanged*/
     return 0;
 }
 
+void CEdgeformEffect::resetProcessing()
+{
+    engine.restart();
+}
+
 bool CEdgeformEffect::metersLive() const
 {
     return isOpen && isResumed.load(std::memory_order_relaxed) && !bypassed.load(std::memory_order_relaxed);

@@ -34,6 +34,8 @@ public:
     /// The rate the engine runs at (Hz).
     double getEffectSampleRate() const { return effectSampleRate; }
 
+    void resetProcessing() override;
+
 protected:
     int32_t processAudio(float** inputs, float** outputs, int32_t frames, bool replacing) override;
     void onFirstProcess(float** inputs, float** outputs) override;

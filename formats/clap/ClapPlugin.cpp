@@ -297,10 +297,14 @@ bool ClapPlugin::startProcessingEntry(const clap_plugin_t* record)
 
 void ClapPlugin::stopProcessingEntry(const clap_plugin_t* /*record*/) {}
 
-// Resetting the detector would mean suspending and resuming the effect, which re-applies
-// the program: main-thread work that has no place on the audio thread. The effect's own
-// state never holds more than its look-ahead and the followers' decay.
-void ClapPlugin::resetEntry(const clap_plugin_t* /*record*/) {}
+// A transport jump or loop restart: the audio before it must not sound after it. The effect
+// forgets it in place, on this thread; its settings stay as they are.
+void ClapPlugin::resetEntry(const clap_plugin_t* record)
+{
+    ClapPlugin* self = from(record);
+    if (self != nullptr && self->onAudioThread())
+        self->effect->resetProcessing();
+}
 
 clap_process_status ClapPlugin::processEntry(const clap_plugin_t* record, const clap_process_t* process)
 {

@@ -331,6 +331,12 @@ void EffectAdapter::process(float* const* inputs, float* const* outputs, uint32_
     }
 }
 
+void EffectAdapter::resetProcessing()
+{
+    if (active.load(std::memory_order_relaxed))
+        effect->resetProcessing();
+}
+
 // ---------------------------------------------------------------------------------
 // State
 

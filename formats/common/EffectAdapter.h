@@ -123,6 +123,10 @@ public:
     /// Runs frames offset .. offset + frames of the channel buffers through the effect
     /// (in place allowed). Nothing happens while not active.
     void process(float* const* inputs, float* const* outputs, uint32_t offset, uint32_t frames);
+    /// Forgets the audio processed so far, as a host's reset at a transport jump asks: the
+    /// next block sounds as a fresh instance's at the same settings. Programs and parameters
+    /// stay; nothing is allocated. Nothing happens while not active.
+    void resetProcessing();
 
     /// Hands every waiting event to `sink` (a callable taking a ParameterEvent and answering
     /// whether the host took it), oldest first. Stops at the first refusal and keeps that

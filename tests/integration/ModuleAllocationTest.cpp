@@ -102,6 +102,9 @@ TEST(ModuleAllocation, ClapProcessingWithEventsAllocatesNothing)
         host.process(channels, channels, kBlock, &events, &sent);
         params->flush(host.plugin, &events.list, &sent.list);
         sent.events.clear();
+        // A host's reset at a loop restart, now and then.
+        if (block % 10 == 9)
+            host.plugin->reset(host.plugin);
     }
     gCounting = false;
     EXPECT_EQ(gAllocations.load(), 0);

@@ -357,6 +357,64 @@ TEST_P(ClapModuleTest, LatencyIsTheVst2ModulesAtEachRate)
     EXPECT_EQ(host.latencyChanges, changes);
 }
 
+TEST_P(ClapModuleTest, AfterResetTheOutputIsAFreshInstancesAtTheSameSettings)
+{
+    // Loud input, with the gain moved near its end so that its smoother is still gliding,
+    // then a reset, as a host makes at a loop restart.
+    ClapTestHost used(clapModule(), pluginId());
+    ClapTestHost fresh(clapModule(), pluginId());
+    const float settings[kParameterCount] = {1.0f, 0.62f, 0.4f, 0.3f, 0.9f, 0.35f, 0.2f, 0.7f, 0.45f};
+    InputEvents events;
+    for (int32_t i = 0; i < kParameterCount; ++i)
+        events.value(static_cast<clap_id>(i + 1), settings[i]);
+    VstInstance vst(channels());
+    const Bytes quiet = withoutDither(vstBank(vst.effect));
+    ASSERT_TRUE(clapLoad(used, envelope(quiet)));
+    ASSERT_TRUE(clapLoad(fresh, envelope(quiet)));
+    ASSERT_TRUE(used.start(48000.0, 1024));
+    ASSERT_TRUE(fresh.start(48000.0, 1024));
+
+    Channels loud(channels(), 4096);
+    for (auto& samples : loud.samples) {
+        for (float& s : samples)
+            s *= 1.6f;
+    }
+    InputEvents late;
+    late.value(kGainId, 0.95, 4000);
+    ASSERT_EQ(used.process(loud.pointers, loud.pointers, 4096, &events), CLAP_PROCESS_CONTINUE);
+    // An odd count of frames in all: the anti-denormal offset, whose sign flips every
+    // frame, starts again as well.
+    ASSERT_EQ(used.process(loud.pointers, loud.pointers, 4095, &late), CLAP_PROCESS_CONTINUE);
+    used.plugin->reset(used.plugin);
+
+    // The fresh instance at the settings the used one holds now.
+    InputEvents same;
+    for (int32_t i = 0; i < kParameterCount; ++i)
+        same.value(static_cast<clap_id>(i + 1), i + 1 == kGainId ? 0.95 : settings[i]);
+    // Silence first (the look-ahead's old audio would show there), then the test signal.
+    size_t offset = 0;
+    for (uint32_t frames : {256u, 1000u, 3000u}) {
+        Channels a(channels(), frames, offset);
+        Channels b(channels(), frames, offset);
+        if (offset == 0) {
+            for (int32_t c = 0; c < channels(); ++c) {
+                std::fill(a.samples[c].begin(), a.samples[c].end(), 0.0f);
+                std::fill(b.samples[c].begin(), b.samples[c].end(), 0.0f);
+            }
+        }
+        ASSERT_EQ(used.process(a.pointers, a.pointers, frames), CLAP_PROCESS_CONTINUE);
+        ASSERT_EQ(fresh.process(b.pointers, b.pointers, frames, offset == 0 ? &same : nullptr), CLAP_PROCESS_CONTINUE);
+        for (int32_t c = 0; c < channels(); ++c)
+            ASSERT_EQ(a.samples[c], b.samples[c]) << frames << " frames, channel " << c;
+        offset += frames;
+    }
+    // Programs and parameters are untouched.
+    double gain = 0.0;
+    used.paramsExt()->get_value(used.plugin, kGainId, &gain);
+    EXPECT_FLOAT_EQ(static_cast<float>(gain), 0.95f);
+    EXPECT_EQ(clapSave(used), clapSave(fresh));
+}
+
 TEST_P(ClapModuleTest, BadCallsAreRefusedAndCrashNothing)
 {
     ClapTestHost host(clapModule(), pluginId());
