@@ -9,6 +9,7 @@
 // checked before a file is written: a problem leaves the folder as it was, names itself on
 // standard error and exits with status 1.
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
@@ -36,8 +37,12 @@ using formats::lv2::kControlPortCount;
 /// The vendor's pages: its home, and the licence every copy of the product is sold under.
 constexpr const char* kVendorHome = "https://keltplugins.com/";
 constexpr const char* kLicenceUri = "https://keltplugins.com/licence/edgeform";
-/// The highest rate a host offers in practice; the latency port's maximum is the look-ahead there.
-constexpr double kHighestRate = 768000.0;
+/// The rates hosts offer, up to the highest in practice. The look-ahead does not grow with
+/// the rate everywhere (the fastest rates run the base one), so the latency port's maximum
+/// is the largest latency the effect reports at any of them.
+constexpr double kHostRates[] = {8000.0,   11025.0,  16000.0,  22050.0,  24000.0,  32000.0,  44100.0,
+                                 48000.0,  64000.0,  88200.0,  96000.0,  128000.0, 176400.0, 192000.0,
+                                 352800.0, 384000.0, 705600.0, 768000.0};
 
 struct SilentHost : formats::AdapterHost {
     void parameterEventsPending() override {}
@@ -176,9 +181,13 @@ bool describePlugin(const Plugin& plugin, std::ostringstream& out)
     formats::EffectAdapter adapter(makeEffect, plugin.channels, host, "LV2 bundle generator", "");
     if (!adapter.valid() || adapter.parameterCount() != static_cast<int32_t>(kControlPortCount))
         return fail("the effect did not start, or its parameters are not the ports'");
-    if (!adapter.activate(kHighestRate, 512))
-        return fail("the effect does not run at the highest rate");
-    const uint32_t latencyMaximum = adapter.latency();
+    uint32_t latencyMaximum = 0;
+    for (const double rate : kHostRates) {
+        if (!adapter.activate(rate, 512))
+            return fail("the effect does not run at " + std::to_string(rate) + " Hz");
+        latencyMaximum = std::max(latencyMaximum, adapter.latency());
+    }
+    adapter.deactivate();
     const int number = edgeform::kVendorVersion;
     const std::string name = std::string(adapter.effectName()) + (plugin.channels == 1 ? kMonoNameSuffix : "");
 

@@ -342,9 +342,20 @@ TEST_P(Lv2ModuleTest, UnconnectedPortsCrashNothingAndAnUnconnectedAudioPortGives
     lilv_instance_run(lv2.instance, 256);
 }
 
-TEST_P(Lv2ModuleTest, LatencyIsTheVst2ModulesAtEachRate)
+TEST_P(Lv2ModuleTest, LatencyIsTheVst2ModulesAtEachRateAndTheLargestIsThePortsMaximum)
 {
-    for (const double rate : {44100.0, 96000.0, 192000.0}) {
+    // A host that clamps an output port to its range must see every latency whole.
+    const LilvPort* port = lilv_plugin_get_port_by_index(plugin(), lv2_test::kLatencyPort);
+    LilvNode* min = nullptr;
+    LilvNode* max = nullptr;
+    lilv_port_get_range(plugin(), port, nullptr, &min, &max);
+    ASSERT_TRUE(min != nullptr && max != nullptr);
+    const float minimum = lilv_node_as_float(min);
+    const float maximum = lilv_node_as_float(max);
+    lilv_node_free(min);
+    lilv_node_free(max);
+    float largest = 0.0f;
+    for (const double rate : {22050.0, 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0, 384000.0, 768000.0}) {
         SCOPED_TRACE(rate);
         VstInstance vst(channels(), static_cast<float>(rate));
         Instance lv2(plugin(), rate, urids, channels());
@@ -352,7 +363,11 @@ TEST_P(Lv2ModuleTest, LatencyIsTheVst2ModulesAtEachRate)
         lv2.run(signal(channels(), 16), 0, 16, out);
         EXPECT_EQ(lv2.latency, static_cast<float>(vst.effect->initialDelay));
         EXPECT_GT(lv2.latency, 0.0f);
+        EXPECT_GE(lv2.latency, minimum);
+        EXPECT_LE(lv2.latency, maximum);
+        largest = std::max(largest, lv2.latency);
     }
+    EXPECT_EQ(maximum, largest);
 }
 
 TEST_P(Lv2ModuleTest, InstantiatingAtNoRateOrNotANumberIsRefused)
