@@ -64,11 +64,15 @@ v3_result V3_API routingInfo(void* /*face*/, v3_routing_info* /*input*/, v3_rout
     return V3_NOT_IMPLEMENTED;
 }
 
-// The one bus each way is always processed.
-v3_result V3_API activateBus(void* /*face*/, int32_t mediaType, int32_t direction, int32_t index, v3_bool /*on*/)
+// The output is always written; an inactive input is heard as silence, whatever buffers
+// the host passes for it.
+v3_result V3_API activateBus(void* face, int32_t mediaType, int32_t direction, int32_t index, v3_bool on)
 {
-    return mediaType == V3_AUDIO && index == 0 && (direction == V3_INPUT || direction == V3_OUTPUT) ? V3_OK
-                                                                                                    : V3_INVALID_ARG;
+    if (mediaType != V3_AUDIO || index != 0 || (direction != V3_INPUT && direction != V3_OUTPUT))
+        return V3_INVALID_ARG;
+    if (direction == V3_INPUT)
+        self(face)->setInputActive(on != 0);
+    return V3_OK;
 }
 
 v3_result V3_API setActive(void* face, v3_bool on)

@@ -62,6 +62,9 @@ public:
     bool busLayoutIs(const v3_speaker_arrangement* inputs, int32_t inputCount, const v3_speaker_arrangement* outputs,
                      int32_t outputCount) const;
     v3_speaker_arrangement arrangement() const;
+    /// The host's activateBus for the input bus; an inactive input is processed as silence.
+    /// [UI thread]
+    void setInputActive(bool on) { inputActive.store(on, std::memory_order_relaxed); }
 
     // -- State (Vst3State.cpp) [UI thread] ---------------------------------------------------
     v3_result saveState(v3_bstream** stream);
@@ -103,6 +106,7 @@ private:
     double sampleRate = 0.0;
     int32_t maxBlock = 0;
     std::atomic<bool> ready{false};
+    std::atomic<bool> inputActive{true};
 };
 
 } // namespace formats::vst3

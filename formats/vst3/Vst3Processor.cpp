@@ -173,11 +173,20 @@ v3_result Vst3Plugin::process(v3_process_data* data)
     if (data->symbolic_sample_size != V3_SAMPLE_32)
         return V3_INVALID_ARG;
     const auto frames = static_cast<uint32_t>(data->nframes);
-    float* const* inputs = busChannels(data->inputs, data->num_input_buses, channelCount);
+    float* const* inputs = inputActive.load(std::memory_order_relaxed)
+                               ? busChannels(data->inputs, data->num_input_buses, channelCount)
+                               : nullptr;
     float* const* outputs = busChannels(data->outputs, data->num_output_buses, channelCount);
-    const bool audio = inputs != nullptr && outputs != nullptr;
-    if (audio)
+    const bool audio = outputs != nullptr;
+    if (audio) {
         data->outputs[0].channel_silence_bitset = 0;
+        // An inactive or missing input is silence: the outputs, cleared, are processed in place.
+        if (inputs == nullptr) {
+            for (int32_t c = 0; c < channelCount; ++c)
+                std::fill_n(outputs[c], frames, 0.0f);
+            inputs = outputs;
+        }
+    }
 
     PointCursor cursors[kMaxQueues];
     int32_t used = 0;

@@ -467,6 +467,78 @@ TEST_P(Vst3ModuleTest, OnlyTheClassesOwnLayoutIsAccepted)
     EXPECT_NE(plugin.comp().get_bus_info(plugin.component, V3_AUDIO, V3_INPUT, 1, &info), V3_OK);
 }
 
+TEST_P(Vst3ModuleTest, AnInactiveOrMissingInputIsSilenceAndTheOutputIsAlwaysWritten)
+{
+    constexpr int32_t kFrames = 256;
+    Vst3Instance plugin(vst3Module(), classId());
+    VstInstance vst(channels(), 48000.0f, kFrames);
+    const Bytes bank = withoutDither(vstBank(vst.effect));
+    ASSERT_TRUE(vstLoadBank(vst.effect, bank));
+    ASSERT_EQ(plugin.loadState(envelope(bank)), V3_OK);
+    ASSERT_TRUE(plugin.start(48000.0, kFrames));
+    // A block of the signal first, so that the look-ahead holds audio when the input stops.
+    Channels first(channels(), kFrames);
+    Channels firstReference(channels(), kFrames);
+    ASSERT_EQ(plugin.process(first.pointers, first.pointers, kFrames), V3_OK);
+    vst.effect->processReplacing(vst.effect, firstReference.pointers.data(), firstReference.pointers.data(), kFrames);
+
+    std::vector<float*> stale(static_cast<size_t>(channels()), nullptr);
+    std::vector<float> staleInput(kFrames, 0.7f);
+    const struct {
+        const char* what;
+        bool busActive;
+        int32_t buses;       ///< input buses the host announces
+        int32_t channelCount; ///< channels of the input bus
+        float** buffers;     ///< its channel buffers
+    } cases[] = {
+        {"inactive, null buffers", false, 1, 0, nullptr},
+        {"inactive, no bus given", false, 0, 0, nullptr},
+        {"inactive, the host's stale buffers", false, 1, channels(), stale.data()},
+        {"active, null buffers", true, 1, channels(), nullptr},
+    };
+    for (float*& p : stale)
+        p = staleInput.data();
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.what);
+        ASSERT_EQ(plugin.comp().activate_bus(plugin.component, V3_AUDIO, V3_INPUT, 0, test.busActive), V3_OK);
+        std::vector<std::vector<float>> out(static_cast<size_t>(channels()), std::vector<float>(kFrames, 0.5f));
+        std::vector<float*> outputs;
+        for (auto& o : out)
+            outputs.push_back(o.data());
+        v3_audio_bus_buffers in{};
+        in.num_channels = test.channelCount;
+        in.channel_buffers_32 = test.buffers;
+        v3_audio_bus_buffers outBus{};
+        outBus.num_channels = channels();
+        outBus.channel_buffers_32 = outputs.data();
+        v3_process_data data{};
+        data.process_mode = V3_REALTIME;
+        data.symbolic_sample_size = V3_SAMPLE_32;
+        data.nframes = kFrames;
+        data.num_input_buses = test.buses;
+        data.num_output_buses = 1;
+        data.inputs = test.buses > 0 ? &in : nullptr;
+        data.outputs = &outBus;
+        ASSERT_EQ(plugin.proc().process(plugin.processor, &data), V3_OK);
+
+        std::vector<std::vector<float>> silence(static_cast<size_t>(channels()), std::vector<float>(kFrames, 0.0f));
+        std::vector<float*> reference;
+        for (auto& s : silence)
+            reference.push_back(s.data());
+        vst.effect->processReplacing(vst.effect, reference.data(), reference.data(), kFrames);
+        for (int32_t c = 0; c < channels(); ++c)
+            EXPECT_EQ(out[c], silence[c]) << "channel " << c;
+    }
+    // Active again: the input is heard.
+    ASSERT_EQ(plugin.comp().activate_bus(plugin.component, V3_AUDIO, V3_INPUT, 0, true), V3_OK);
+    Channels again(channels(), kFrames, kFrames);
+    Channels againReference(channels(), kFrames, kFrames);
+    ASSERT_EQ(plugin.process(again.pointers, again.pointers, kFrames), V3_OK);
+    vst.effect->processReplacing(vst.effect, againReference.pointers.data(), againReference.pointers.data(), kFrames);
+    for (int32_t c = 0; c < channels(); ++c)
+        EXPECT_EQ(again.samples[c], againReference.samples[c]) << "channel " << c;
+}
+
 TEST_P(Vst3ModuleTest, BadCallsAreRefusedAndCrashNothing)
 {
     Vst3Instance plugin(vst3Module(), classId());
