@@ -101,8 +101,9 @@ const v3_timer_handler_cpp kTimerTable = {kUnknownEntries, {onTimer}};
 
 v3_plugin_view** Vst3View::create(Vst3Plugin& plugin, const char* name)
 {
-    if (name == nullptr || std::strcmp(name, "editor") != 0 || plugin.adapter() == nullptr ||
-        !plugin.adapter()->hasEditor())
+    // "editor" is the standard name; hosts of the Carla 2.5 line ask for "view".
+    const bool editorName = name != nullptr && (std::strcmp(name, "editor") == 0 || std::strcmp(name, "view") == 0);
+    if (!editorName || plugin.adapter() == nullptr || !plugin.adapter()->hasEditor())
         return nullptr;
     auto* made = new (std::nothrow) Vst3View(plugin);
     return made != nullptr ? reinterpret_cast<v3_plugin_view**>(&made->view) : nullptr;

@@ -36,7 +36,8 @@ std::unique_ptr<Turns> startTurns(Vst3View& view, v3_plugin_frame** frame, uint6
 /// user-interface thread.
 class Vst3View final : public Vst3Object {
 public:
-    /// A new view for the host, or null when `name` is not "editor" or there is no editor.
+    /// A new view for the host, or null when `name` is neither "editor" nor "view" or there
+    /// is no editor.
     static v3_plugin_view** create(Vst3Plugin& plugin, const char* name);
     ~Vst3View() override;
 

@@ -595,6 +595,25 @@ TEST_P(Vst3ModuleTest, BadCallsAreRefusedAndCrashNothing)
     EXPECT_NE(plugin.proc().process(plugin.processor, &data), V3_OK) << "buses announced, none given";
 }
 
+TEST_P(Vst3ModuleTest, TheViewIsMadeForTheStandardNameAndTheOneOlderHostsAskForOnly)
+{
+    Vst3Instance plugin(vst3Module(), classId());
+    // Hosts of the 2.5 line ask for "view".
+    const struct {
+        const char* name;
+        bool made;
+    } names[] = {{"editor", true}, {"view", true},  {"other", false},   {"", false},
+                 {"Editor", false}, {"View", false}, {"views", false}, {"editor ", false}, {nullptr, false}};
+    for (const auto& test : names) {
+        SCOPED_TRACE(test.name != nullptr ? test.name : "(null)");
+        v3_plugin_view** view = plugin.ctrl().create_view(plugin.controller, test.name);
+        EXPECT_EQ(view != nullptr, test.made);
+        if (view != nullptr) {
+            EXPECT_EQ(v3_cpp_obj_unref(view), 0u);
+        }
+    }
+}
+
 TEST_P(Vst3ModuleTest, AHundredCreateAndReleaseCyclesLeaveNothingBehind)
 {
     // Under AddressSanitizer, a leak of any cycle fails the suite.
