@@ -82,11 +82,16 @@ v3_result V3_API setActive(void* face, v3_bool on)
 
 v3_result V3_API setState(void* face, v3_bstream** stream)
 {
-    return self(face)->loadState(stream);
+    const v3_result loaded = self(face)->loadState(stream);
+    if (loaded == V3_OK)
+        self(face)->dropViewValues();
+    return loaded;
 }
 
+// The state holds what the controller reports, the view values no block took yet included.
 v3_result V3_API getState(void* face, v3_bstream** stream)
 {
+    self(face)->takeViewValues();
     return self(face)->saveState(stream);
 }
 

@@ -138,22 +138,16 @@ double V3_API plainToNormalised(void* face, v3_param_id id, double plain)
 double V3_API parameterNormalised(void* face, v3_param_id id)
 {
     Vst3Plugin* plugin = self(face);
-    return plugin->slotValue(plugin->slotOf(id));
+    return plugin->viewValue(plugin->slotOf(id));
 }
 
-// A value the host's view sets on its user-interface thread (a generic editor, a script)
-// applies at once, as the host may save the state before its next block. Some hosts also
-// mirror their automation into the view from their processing thread, just before the
-// block that carries it as points: there the points decide, each on its own sample.
+// Hosts mirror their automation into the view, from whatever thread suits them, just before
+// or while the block that carries it as points runs: while the processor is active, the
+// points decide the sound and this value is the view's (see Vst3Plugin::setViewValue).
 v3_result V3_API setParameterNormalised(void* face, v3_param_id id, double value)
 {
     Vst3Plugin* plugin = self(face);
-    const int32_t slot = plugin->slotOf(id);
-    if (slot < 0 || std::isnan(value))
-        return V3_INVALID_ARG;
-    if (!plugin->adapter()->isActive() || plugin->onUserInterfaceThread())
-        plugin->applyHostValue(slot, value);
-    return V3_OK;
+    return plugin->setViewValue(plugin->slotOf(id), value) ? V3_OK : V3_INVALID_ARG;
 }
 
 v3_result V3_API setComponentHandler(void* face, v3_component_handler** handler)

@@ -1,5 +1,6 @@
 #include "formats/vst3/Vst3Plugin.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "formats/vst3/Vst3Text.h"
@@ -45,6 +46,13 @@ v3_result Vst3Plugin::initialize(v3_funknown** context)
     if (!made->valid())
         return V3_INTERNAL_ERR;
     effect = std::move(made);
+    const auto slots = static_cast<size_t>(slotCount());
+    viewValues.reset(new std::atomic<double>[slots]);
+    viewPending.reset(new std::atomic<bool>[slots]);
+    for (size_t i = 0; i < slots; ++i) {
+        viewValues[i].store(0.0, std::memory_order_relaxed);
+        viewPending[i].store(false, std::memory_order_relaxed);
+    }
     effect->setEditListener(this);
     initialized = true;
     return V3_OK;
@@ -90,6 +98,54 @@ double Vst3Plugin::slotValue(int32_t slot) const
     return effect->parameterValue(slot);
 }
 
+bool Vst3Plugin::setViewValue(int32_t slot, double value)
+{
+    if (effect == nullptr || slot < 0 || slot >= slotCount() || std::isnan(value))
+        return false;
+    if (!effect->isActive()) {
+        viewPending[slot].store(false, std::memory_order_relaxed);
+        return applyHostValue(slot, value);
+    }
+    viewValues[slot].store(std::clamp(value, 0.0, 1.0), std::memory_order_relaxed);
+    viewPending[slot].store(true, std::memory_order_release);
+    return true;
+}
+
+double Vst3Plugin::viewValue(int32_t slot) const
+{
+    if (effect == nullptr || slot < 0 || slot >= slotCount())
+        return 0.0;
+    if (viewPending[slot].load(std::memory_order_acquire))
+        return viewValues[slot].load(std::memory_order_relaxed);
+    return slotValue(slot);
+}
+
+bool Vst3Plugin::claimViewValue(int32_t slot, double& value)
+{
+    if (!viewPending[slot].load(std::memory_order_relaxed) ||
+        !viewPending[slot].exchange(false, std::memory_order_acquire))
+        return false;
+    value = viewValues[slot].load(std::memory_order_relaxed);
+    return true;
+}
+
+void Vst3Plugin::takeViewValues()
+{
+    double value = 0.0;
+    for (int32_t slot = 0; slot < slotCount(); ++slot) {
+        if (claimViewValue(slot, value))
+            applyHostValue(slot, value);
+    }
+}
+
+void Vst3Plugin::dropViewValues(int32_t slot)
+{
+    for (int32_t i = 0; i < slotCount(); ++i) {
+        if (slot < 0 || i == slot)
+            viewPending[i].store(false, std::memory_order_relaxed);
+    }
+}
+
 v3_result Vst3Plugin::setHandler(v3_component_handler** next)
 {
     if (next != nullptr)
@@ -114,6 +170,9 @@ void Vst3Plugin::latencyChanged()
 void Vst3Plugin::parameterEdited(int32_t index, float value)
 {
     const corvel::ParameterDescriptor* descriptor = effect != nullptr ? effect->parameter(index) : nullptr;
+    // The window's edit is newer than anything the host's view said of this parameter.
+    if (descriptor != nullptr && onUserInterfaceThread())
+        dropViewValues(index);
     if (handler != nullptr && descriptor != nullptr && onUserInterfaceThread())
         v3_cpp_obj(handler)->perform_edit(handler, descriptor->stableId, value);
 }

@@ -55,6 +55,25 @@ public:
     /// The value of a slot: the effect's, or its bypass as 0 or 1.
     double slotValue(int32_t slot) const;
 
+    // -- The host's view of the values (setParamNormalized) -----------------------------------
+    // Hosts mirror their automation into the controller, from any thread, for values they
+    // also send the processor as points. While the processor is active, the points decide
+    // the sound, each on its own sample: a view value is what the controller shows and
+    // reports at once, and the sound takes it only when no point does, at the next block's
+    // start (or at a state save or the processor's stop before then).
+    /// setParamNormalized: applies at once while the processor is inactive, else becomes the
+    /// slot's view value. False for an unknown slot or NaN. [any thread]
+    bool setViewValue(int32_t slot, double value);
+    /// What the controller reports: the slot's view value while the sound has not taken it,
+    /// else slotValue. [any thread]
+    double viewValue(int32_t slot) const;
+    /// Gives the sound every view value it has not taken (at a state save, at the stop).
+    /// [UI thread]
+    void takeViewValues();
+    /// Forgets the view values the sound has not taken: a state loaded over them, or an edit
+    /// in the window of `slot` (-1: every slot). [UI thread]
+    void dropViewValues(int32_t slot = -1);
+
     // -- Processing (Vst3Processor.cpp) ----------------------------------------------------
     v3_result setupProcessing(const v3_process_setup* setup); ///< [UI thread]
     v3_result setActive(bool on);                             ///< [UI thread]
@@ -94,6 +113,8 @@ private:
     void editGesture(int32_t index, bool begin) override;
 
     void runFrames(float* const* inputs, float* const* outputs, uint32_t from, uint32_t to);
+    /// The view value of `slot` when one waits for the sound; clears it. [any thread]
+    bool claimViewValue(int32_t slot, double& value);
 
     int32_t channelCount;
     CreateEffect create;
@@ -107,6 +128,11 @@ private:
     int32_t maxBlock = 0;
     std::atomic<bool> ready{false};
     std::atomic<bool> inputActive{true};
+    /// Per slot: the host's view value, and whether the sound has yet to take it. The flag is
+    /// set with release after the value is stored, and claimed with acquire, so whoever
+    /// claims it reads that value or a later one.
+    std::unique_ptr<std::atomic<double>[]> viewValues;
+    std::unique_ptr<std::atomic<bool>[]> viewPending;
 };
 
 } // namespace formats::vst3

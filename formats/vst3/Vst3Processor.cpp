@@ -147,6 +147,8 @@ v3_result Vst3Plugin::setActive(bool on)
         return V3_NOT_INITIALIZED;
     ready.store(false, std::memory_order_relaxed);
     if (!on) {
+        // No block will take them now.
+        takeViewValues();
         effect->deactivate();
         return V3_OK;
     }
@@ -208,6 +210,18 @@ v3_result Vst3Plugin::process(v3_process_data* data)
         cursor.load(frames);
         if (cursor.pending())
             ++used;
+    }
+
+    // The host's view values that no point of this block carries apply at its start.
+    double viewed = 0.0;
+    for (int32_t slot = 0; slot < slotCount(); ++slot) {
+        if (!claimViewValue(slot, viewed))
+            continue;
+        bool carried = false;
+        for (int32_t i = 0; i < used && !carried; ++i)
+            carried = cursors[i].slot == slot;
+        if (!carried)
+            applyHostValue(slot, viewed);
     }
 
     // Run up to the earliest point left, apply every point at that sample, and go on.

@@ -140,6 +140,9 @@ TEST(ModuleAllocation, Vst3ProcessWithParameterPointsAllocatesNothing)
             changes.add(id, static_cast<int32_t>(id) * 50, static_cast<double>((block + id) % 3) / 2.0);
         }
         changes.add(kBypassId, 300, block % 10 == 0 ? 1.0 : 0.0);
+        // The host mirrors some of it into the controller, and sets a value no point carries.
+        plugin.ctrl().set_parameter_normalised(plugin.controller, 2, static_cast<double>((block + 2) % 5) / 4.0);
+        plugin.ctrl().set_parameter_normalised(plugin.controller, kBypassId, 0.0);
         plugin.process(channels, channels, kBlock, &changes);
         plugin.process(channels, channels, 0, &changes);
         plugin.proc().get_latency_samples(plugin.processor);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -261,26 +262,167 @@ TEST_P(Vst3ModuleTest, AParameterPointLandsOnItsSample)
     EXPECT_EQ(plugin.ctrl().get_parameter_normalised(plugin.controller, kGainId), 1.0);
 }
 
-TEST_P(Vst3ModuleTest, AViewValueAppliesAtOnceFromTheHostsUiThreadAndWithTheBlocksFromOthers)
+/// Where a host mirrors the points of a block into the controller, just before the block.
+enum class Mirror {
+    kProcessingThread, ///< a single-threaded host: the thread that made the instance does it all
+    kUiThread,         ///< the thread that made the instance, while another one processes
+    kThirdThread,      ///< a thread of its own, while the one that made the instance processes
+};
+
+TEST_P(Vst3ModuleTest, AutomationMirroredIntoTheControllerStillLandsOnItsPoints)
 {
+    constexpr int32_t kBlock = 512;
+    constexpr int32_t kBlocks = 64;
+    // Each point is also sent through setParamNormalized before its block.
+    const struct {
+        v3_param_id id;
+        int32_t frame;
+        double value;
+    } points[] = {{5, 10007, 0.9}, {2, 20001, 0.8}, {2, 20400, 0.3}, {3, 30011, 0.5}};
+    const struct {
+        const char* what;
+        Mirror mirror;
+    } hosts[] = {{"from the processing thread", Mirror::kProcessingThread},
+                 {"from the user-interface thread", Mirror::kUiThread},
+                 {"from a third thread", Mirror::kThirdThread}};
+    for (const auto& host : hosts) {
+        SCOPED_TRACE(host.what);
+        Vst3Instance plugin(vst3Module(), classId());
+        VstInstance vst(channels(), 48000.0f, kBlock);
+        for (int32_t i = 0; i < kParameterCount; ++i)
+            vst.effect->setParameter(vst.effect, i, 0.2f + 0.07f * static_cast<float>(i));
+        const Bytes bank = withoutDither(vstBank(vst.effect));
+        ASSERT_TRUE(vstLoadBank(vst.effect, bank));
+        ASSERT_EQ(plugin.loadState(envelope(bank)), V3_OK);
+        ASSERT_TRUE(plugin.start(48000.0, kBlock));
+
+        // The VST2 module, its blocks split by hand at the points.
+        std::vector<Channels> expected;
+        for (int32_t block = 0; block < kBlocks; ++block) {
+            expected.emplace_back(channels(), kBlock, static_cast<size_t>(block) * kBlock);
+            int32_t done = 0;
+            for (const auto& point : points) {
+                const int32_t at = point.frame - block * kBlock;
+                if (at < 0 || at >= kBlock)
+                    continue;
+                std::vector<float*> part;
+                for (float* p : expected.back().pointers)
+                    part.push_back(p + done);
+                vst.effect->processReplacing(vst.effect, part.data(), part.data(), at - done);
+                vst.effect->setParameter(vst.effect, static_cast<int32_t>(point.id) - 1,
+                                         static_cast<float>(point.value));
+                done = at;
+            }
+            std::vector<float*> rest;
+            for (float* p : expected.back().pointers)
+                rest.push_back(p + done);
+            vst.effect->processReplacing(vst.effect, rest.data(), rest.data(), kBlock - done);
+        }
+
+        std::vector<Channels> got;
+        for (int32_t block = 0; block < kBlocks; ++block)
+            got.emplace_back(channels(), kBlock, static_cast<size_t>(block) * kBlock);
+        auto mirror = [&](int32_t block) {
+            for (const auto& point : points) {
+                if (point.frame / kBlock == block)
+                    plugin.ctrl().set_parameter_normalised(plugin.controller, point.id, point.value);
+            }
+        };
+        ParameterChanges changes;
+        auto process = [&](int32_t block) {
+            changes.clearPoints();
+            for (const auto& point : points) {
+                if (point.frame / kBlock == block)
+                    changes.add(point.id, point.frame - block * kBlock, point.value);
+            }
+            EXPECT_EQ(plugin.process(got[block].pointers, got[block].pointers, kBlock, &changes), V3_OK);
+        };
+        if (host.mirror == Mirror::kUiThread) {
+            // The processing thread asks for each block's mirroring and waits for it.
+            std::atomic<int32_t> asked{-1};
+            std::atomic<int32_t> mirrored{-1};
+            std::thread audio([&] {
+                for (int32_t block = 0; block < kBlocks; ++block) {
+                    asked = block;
+                    while (mirrored != block)
+                        std::this_thread::yield();
+                    process(block);
+                }
+            });
+            for (int32_t block = 0; block < kBlocks; ++block) {
+                while (asked != block)
+                    std::this_thread::yield();
+                mirror(block);
+                mirrored = block;
+            }
+            audio.join();
+        } else {
+            for (int32_t block = 0; block < kBlocks; ++block) {
+                if (host.mirror == Mirror::kThirdThread)
+                    std::thread([&] { mirror(block); }).join();
+                else
+                    mirror(block);
+                process(block);
+            }
+        }
+        for (int32_t block = 0; block < kBlocks; ++block) {
+            for (int32_t c = 0; c < channels(); ++c)
+                ASSERT_EQ(got[block].samples[c], expected[block].samples[c]) << "block " << block << ", channel " << c;
+        }
+        for (v3_param_id id : {2u, 3u, 5u})
+            EXPECT_EQ(plugin.ctrl().get_parameter_normalised(plugin.controller, id),
+                      vst.effect->getParameter(vst.effect, static_cast<int32_t>(id) - 1));
+    }
+}
+
+TEST_P(Vst3ModuleTest, AViewValueNoPointConfirmsIsShownAtOnceAndTakenAtTheNextBlocksStart)
+{
+    constexpr int32_t kFrames = 256;
     Vst3Instance plugin(vst3Module(), classId());
-    ASSERT_TRUE(plugin.start(48000.0, 256));
-    // A script or generic editor on the user-interface thread: the state saved next has it.
+    VstInstance vst(channels(), 48000.0f, kFrames);
+    const Bytes bank = withoutDither(vstBank(vst.effect));
+    ASSERT_TRUE(vstLoadBank(vst.effect, bank));
+    ASSERT_EQ(plugin.loadState(envelope(bank)), V3_OK);
+    const double bankGain = plugin.ctrl().get_parameter_normalised(plugin.controller, kGainId);
+    ASSERT_NE(bankGain, 0.9);
+    ASSERT_TRUE(plugin.start(48000.0, kFrames));
+
+    // A generic control of the host, or a script, while the processor is active: the
+    // controller reports the value at once, the sound takes it with the next block.
     ASSERT_EQ(plugin.ctrl().set_parameter_normalised(plugin.controller, kGainId, 0.75), V3_OK);
+    EXPECT_EQ(plugin.ctrl().get_parameter_normalised(plugin.controller, kGainId), 0.75);
+    Channels block(channels(), kFrames);
+    Channels reference(channels(), kFrames);
+    ASSERT_EQ(plugin.process(block.pointers, block.pointers, kFrames), V3_OK);
+    vst.effect->setParameter(vst.effect, kGainIndex, 0.75f);
+    vst.effect->processReplacing(vst.effect, reference.pointers.data(), reference.pointers.data(), kFrames);
+    for (int32_t c = 0; c < channels(); ++c)
+        EXPECT_EQ(block.samples[c], reference.samples[c]) << "channel " << c;
+    EXPECT_EQ(plugin.ctrl().get_parameter_normalised(plugin.controller, kGainId), 0.75);
+
+    // A state saved before the next block holds what the controller reports.
+    ASSERT_EQ(plugin.ctrl().set_parameter_normalised(plugin.controller, kGainId, 0.25), V3_OK);
     Vst3Instance fresh(vst3Module(), classId());
     ASSERT_EQ(fresh.loadState(plugin.saveState()), V3_OK);
-    EXPECT_EQ(fresh.ctrl().get_parameter_normalised(fresh.controller, kGainId), 0.75);
+    EXPECT_EQ(fresh.ctrl().get_parameter_normalised(fresh.controller, kGainId), 0.25);
 
-    // Automation mirrored into the view from the processing thread waits for its point.
-    std::thread audio(
-        [&] { EXPECT_EQ(plugin.ctrl().set_parameter_normalised(plugin.controller, kGainId, 0.25), V3_OK); });
-    audio.join();
-    EXPECT_EQ(plugin.ctrl().get_parameter_normalised(plugin.controller, kGainId), 0.75);
-    Channels audioBlock(channels(), 256);
-    ParameterChanges changes;
-    changes.add(kGainId, 17, 0.25);
-    ASSERT_EQ(plugin.process(audioBlock.pointers, audioBlock.pointers, 256, &changes), V3_OK);
-    EXPECT_EQ(plugin.ctrl().get_parameter_normalised(plugin.controller, kGainId), 0.25);
+    // So does one saved after the processor stops; while it is inactive a value applies at once.
+    ASSERT_EQ(plugin.ctrl().set_parameter_normalised(plugin.controller, kGainId, 0.4), V3_OK);
+    plugin.stop();
+    Vst3Instance stopped(vst3Module(), classId());
+    ASSERT_EQ(stopped.loadState(plugin.saveState()), V3_OK);
+    EXPECT_FLOAT_EQ(static_cast<float>(stopped.ctrl().get_parameter_normalised(stopped.controller, kGainId)), 0.4f);
+    ASSERT_EQ(plugin.ctrl().set_parameter_normalised(plugin.controller, kGainId, 0.6), V3_OK);
+    Vst3Instance inactive(vst3Module(), classId());
+    ASSERT_EQ(inactive.loadState(plugin.saveState()), V3_OK);
+    EXPECT_FLOAT_EQ(static_cast<float>(inactive.ctrl().get_parameter_normalised(inactive.controller, kGainId)), 0.6f);
+
+    // A state loaded while active replaces what the host's view had said.
+    ASSERT_TRUE(plugin.start(48000.0, kFrames));
+    ASSERT_EQ(plugin.ctrl().set_parameter_normalised(plugin.controller, kGainId, 0.9), V3_OK);
+    ASSERT_EQ(plugin.loadState(envelope(bank)), V3_OK);
+    ASSERT_EQ(plugin.process(block.pointers, block.pointers, kFrames), V3_OK);
+    EXPECT_EQ(plugin.ctrl().get_parameter_normalised(plugin.controller, kGainId), bankGain);
 }
 
 TEST_P(Vst3ModuleTest, TheBypassPointCopiesTheInputFromItsSampleOn)
