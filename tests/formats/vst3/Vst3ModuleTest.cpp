@@ -306,6 +306,44 @@ TEST_P(Vst3ModuleTest, TheBypassPointCopiesTheInputFromItsSampleOn)
     }
 }
 
+TEST_P(Vst3ModuleTest, TheBypassTravelsInTheStateAndEarlierStatesRestoreActive)
+{
+    constexpr int32_t kFrames = 128;
+    Vst3Instance plugin(vst3Module(), classId());
+    ASSERT_TRUE(plugin.start(48000.0, kFrames));
+    const Bytes active = plugin.saveState();
+    Channels audio(channels(), kFrames);
+    ParameterChanges changes;
+    changes.add(kBypassId, 0, 1.0);
+    ASSERT_EQ(plugin.process(audio.pointers, audio.pointers, kFrames, &changes), V3_OK);
+    const Bytes bypassed = plugin.saveState();
+    EXPECT_NE(bypassed, active);
+
+    // A fresh instance restored from it is bypassed: the host's view says so, and the
+    // input passes unchanged.
+    Vst3Instance restored(vst3Module(), classId());
+    ASSERT_EQ(restored.loadState(bypassed), V3_OK);
+    MemoryStream state(bypassed);
+    ASSERT_EQ(restored.ctrl().set_component_state(restored.controller, state.pointer()), V3_OK);
+    EXPECT_EQ(restored.ctrl().get_parameter_normalised(restored.controller, kBypassId), 1.0);
+    ASSERT_TRUE(restored.start(48000.0, kFrames));
+    const Channels input(channels(), kFrames);
+    Channels passed(channels(), kFrames);
+    ASSERT_EQ(restored.process(passed.pointers, passed.pointers, kFrames, nullptr), V3_OK);
+    for (int32_t c = 0; c < channels(); ++c)
+        EXPECT_EQ(passed.samples[c], input.samples[c]) << "channel " << c;
+    EXPECT_EQ(restored.saveState(), bypassed);
+
+    // A state written before bypasses were kept restores as not bypassed; so does the
+    // unbypassed state, whose bytes are those such a build wrote.
+    ASSERT_EQ(restored.loadState(envelope(vstBank(VstInstance(channels()).effect))), V3_OK);
+    EXPECT_EQ(restored.ctrl().get_parameter_normalised(restored.controller, kBypassId), 0.0);
+    ASSERT_EQ(restored.loadState(bypassed), V3_OK);
+    ASSERT_EQ(restored.loadState(active), V3_OK);
+    EXPECT_EQ(restored.ctrl().get_parameter_normalised(restored.controller, kBypassId), 0.0);
+    EXPECT_EQ(active[4], 1);
+}
+
 TEST_P(Vst3ModuleTest, TheSameSettingsGiveTheSameSamplesAsTheVst2Module)
 {
     Vst3Instance plugin(vst3Module(), classId());
@@ -387,7 +425,7 @@ TEST_P(Vst3ModuleTest, RefusedStatesChangeNothing)
     ASSERT_FALSE(before.empty());
 
     Bytes newer = before;
-    newer[4] = 2;
+    newer[4] = 3;
     Bytes garbage(before.size());
     for (size_t i = 0; i < garbage.size(); ++i)
         garbage[i] = static_cast<uint8_t>(i * 31 + 5);
