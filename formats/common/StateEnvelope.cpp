@@ -33,18 +33,6 @@ uint32_t getWord(const uint8_t* source)
     return word;
 }
 
-}  // namespace
-
-uint32_t stateChecksum(const uint8_t* data, size_t size, uint32_t previous)
-{
-    uint32_t c = previous ^ 0xFFFFFFFFu;
-    for (size_t i = 0; i < size; ++i)
-        c = kCrcTable[(c ^ data[i]) & 0xFFu] ^ (c >> 8);
-    return c ^ 0xFFFFFFFFu;
-}
-
-namespace {
-
 constexpr uint32_t kKindMask = 0xFFu;
 constexpr uint32_t kBypassBit = 1u << 8;
 
@@ -79,6 +67,14 @@ std::vector<uint8_t> wrap(uint32_t version, uint32_t contents, const uint8_t* pa
 }
 
 }  // namespace
+
+uint32_t stateChecksum(const uint8_t* data, size_t size, uint32_t previous)
+{
+    uint32_t c = previous ^ 0xFFFFFFFFu;
+    for (size_t i = 0; i < size; ++i)
+        c = kCrcTable[(c ^ data[i]) & 0xFFu] ^ (c >> 8);
+    return c ^ 0xFFFFFFFFu;
+}
 
 std::vector<uint8_t> wrapState(const uint8_t* payload, size_t size, uint32_t program, bool bypassed)
 {
