@@ -140,6 +140,13 @@ bool fileMetadata(const Provider& provider, const char* path,
     return true;
 }
 
+/// Whether the host's receiver has every function this provider calls.
+bool usable(const clap_preset_discovery_metadata_receiver_t* receiver)
+{
+    return receiver != nullptr && receiver->on_error != nullptr && receiver->begin_preset != nullptr &&
+           receiver->add_plugin_id != nullptr && receiver->set_flags != nullptr && receiver->add_feature != nullptr;
+}
+
 bool init(const clap_preset_discovery_provider_t* record)
 {
     try {
@@ -178,7 +185,7 @@ bool getMetadata(const clap_preset_discovery_provider_t* record, uint32_t kind, 
                  const clap_preset_discovery_metadata_receiver_t* receiver)
 {
     const Provider* provider = providerOf(record);
-    if (provider == nullptr || receiver == nullptr)
+    if (provider == nullptr || !usable(receiver))
         return false;
     try {
         if (kind == CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN)

@@ -291,6 +291,18 @@ TEST_F(ClapPresetTest, TheProviderDescribesTheFactoryPresetsAndTheUsersFiles)
     }
     ASSERT_EQ(host.errors.size(), 1u);
     EXPECT_NE(host.errors[0].find("Broken.kpt"), std::string::npos);
+
+    // Calls a host should not make are refused.
+    const auto* factoryTable = static_cast<const clap_preset_discovery_factory_t*>(
+        clapModule().entry->get_factory(CLAP_PRESET_DISCOVERY_FACTORY_ID));
+    EXPECT_EQ(clapModule().entry->get_factory(CLAP_PRESET_DISCOVERY_FACTORY_ID_COMPAT), factoryTable);
+    EXPECT_EQ(factoryTable->get_descriptor(factoryTable, 1), nullptr);
+    EXPECT_EQ(factoryTable->create(factoryTable, &host.indexer, "com.example.other"), nullptr);
+    EXPECT_EQ(factoryTable->create(factoryTable, nullptr, factoryTable->get_descriptor(factoryTable, 0)->id), nullptr);
+    EXPECT_FALSE(host.metadata(CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN, "somewhere"));
+    EXPECT_FALSE(host.metadata(CLAP_PRESET_DISCOVERY_LOCATION_FILE, nullptr));
+    host.receiver.add_feature = nullptr;
+    EXPECT_FALSE(host.metadata(CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN, nullptr));
 }
 
 TEST_F(ClapPresetTest, BigBrokenAndVanishingFoldersAreCrawledToTheEndAndTheBadFilesReported)
