@@ -396,8 +396,9 @@ Bytes fileBytes(const std::filesystem::path& path)
     return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-/// A bank whose programs all hold different values, without dither, as a VST2 host has it.
-Bytes distinctBank(int32_t channels)
+/// A bank whose programs all hold different values, as a VST2 host has it; with the
+/// dither on or off.
+Bytes distinctBank(int32_t channels, bool dither)
 {
     VstInstance vst(channels);
     for (int32_t p = 0; p < 16; ++p) {
@@ -405,7 +406,16 @@ Bytes distinctBank(int32_t channels)
         for (int32_t i = 0; i < kParameterCount; ++i)
             vst.effect->setParameter(vst.effect, i, static_cast<float>(p * kParameterCount + i + 1) / 200.0f);
     }
-    return withoutDither(vstBank(vst.effect));
+    Bytes bank = withoutDither(vstBank(vst.effect));
+    if (dither) {
+        // The options record's dither-off byte, after its magic FD EC DB CA.
+        const uint8_t magic[] = {0xFD, 0xEC, 0xDB, 0xCA};
+        const auto at = std::search(bank.begin(), bank.end(), std::begin(magic), std::end(magic));
+        EXPECT_NE(at, bank.end());
+        if (at != bank.end())
+            at[6] = 0;
+    }
+    return bank;
 }
 
 std::filesystem::path vst3PresetFolder(int32_t channels)
@@ -420,7 +430,6 @@ TEST_P(Vst3ModuleTest, EachFactoryPresetFileChangesThePlayingProgramAsTheLoadMen
     constexpr int32_t kFrames = 512;
     const std::string classText =
         channels() == 1 ? "6A068443ADCB405E9729C7C97E72B58C" : "4BAC1418F78340EC99E4B5B7D3EC5E07";
-    const Bytes bank = distinctBank(channels());
     size_t checked = 0;
     for (const auto& folder : std::filesystem::directory_iterator(EDGEFORM_FACTORY_PRESET_DIR)) {
         if (!folder.is_directory())
@@ -437,26 +446,39 @@ TEST_P(Vst3ModuleTest, EachFactoryPresetFileChangesThePlayingProgramAsTheLoadMen
 
             // The editor's Load menu in the effect itself, over the same bank; the file
             // also brings its dither option, which a VST3 preset leaves as it was.
-            testing_host::ScriptedHost host;
-            CEdgeformEffect menu(&testing_host::ScriptedHost::callback, channels());
-            dispatch(menu.getAeffect(), effOpen);
-            ASSERT_TRUE(vstLoadBank(menu.getAeffect(), bank));
-            menu.setProgram(kPlaying);
-            char error[CCorvelAudioEffectX::kErrorTextSize] = {};
-            ASSERT_TRUE(menu.loadPresetFile(kpt.path().string().c_str(), error)) << error;
-            menu.setDitherEnabled(false);
-            const Bytes expected = vstBank(menu.getAeffect());
-            ASSERT_NE(expected, bank);
-
+            auto loadMenu = [&](const Bytes& bank, bool dither) {
+                testing_host::ScriptedHost host;
+                CEdgeformEffect menu(&testing_host::ScriptedHost::callback, channels());
+                dispatch(menu.getAeffect(), effOpen);
+                EXPECT_TRUE(vstLoadBank(menu.getAeffect(), bank));
+                menu.setProgram(kPlaying);
+                char error[CCorvelAudioEffectX::kErrorTextSize] = {};
+                EXPECT_TRUE(menu.loadPresetFile(kpt.path().string().c_str(), error)) << error;
+                menu.setDitherEnabled(dither);
+                return vstBank(menu.getAeffect());
+            };
             // A host loading the preset: the component's state, then the controller's.
-            Vst3Instance plugin(vst3Module(), classId());
-            ASSERT_EQ(plugin.loadState(envelope(bank, kPlaying)), V3_OK);
-            ASSERT_EQ(plugin.loadState(contents.component, 7), V3_OK);
-            MemoryStream stream(contents.component);
-            ASSERT_EQ(plugin.ctrl().set_component_state(plugin.controller, stream.pointer()), V3_OK);
+            auto loadPreset = [&](Vst3Instance& plugin, const Bytes& bank) {
+                ASSERT_EQ(plugin.loadState(envelope(bank, kPlaying)), V3_OK);
+                ASSERT_EQ(plugin.loadState(contents.component, 7), V3_OK);
+                MemoryStream stream(contents.component);
+                ASSERT_EQ(plugin.ctrl().set_component_state(plugin.controller, stream.pointer()), V3_OK);
+            };
             // Its own "save preset" still saves the whole state: every program, the playing
-            // one's number, the options.
-            EXPECT_EQ(plugin.saveState(), envelope(expected, kPlaying));
+            // one's number, the options, with the dither on or off as before.
+            for (const bool dither : {true, false}) {
+                const Bytes bank = distinctBank(channels(), dither);
+                const Bytes expected = loadMenu(bank, dither);
+                ASSERT_NE(expected, bank);
+                Vst3Instance plugin(vst3Module(), classId());
+                loadPreset(plugin, bank);
+                EXPECT_EQ(plugin.saveState(), envelope(expected, kPlaying)) << "dither " << dither;
+            }
+
+            // The samples, without dither (each instance dithers from a seed of its own).
+            const Bytes expected = loadMenu(distinctBank(channels(), false), false);
+            Vst3Instance plugin(vst3Module(), classId());
+            loadPreset(plugin, distinctBank(channels(), false));
 
             // Loaded while suspended, as the VST3 instance was: both start settled.
             VstInstance reference(channels(), 48000.0f, kFrames);
