@@ -1,5 +1,6 @@
 // The module's CLAP entry and plug-in factory: one file offers the stereo and the mono
-// effect, and the preset-discovery factory their presets. The ids are what hosts store in projects; they never change.
+// effect, and the preset-discovery factory their presets. The ids are what hosts store in
+// projects; they never change.
 
 #include <clap/entry.h>
 #include <clap/plugin-factory.h>
