@@ -10,6 +10,8 @@
 # $XDG_DATA_HOME/Tamrel/Corvel Plugins/Presets/Native/Corvel Edgeform ($HOME/.local/share when
 # XDG_DATA_HOME is unset or not absolute), keeping their folders; a file already there is
 # left as it is, so a user's edit of a factory preset survives a reinstall.
+# The same presets as VST3 preset files go, by the same rule, into the VST3 preset folder,
+# ~/.vst3/presets/<vendor>/<plug-in name>/<Folder>/, for the stereo and the mono plug-in.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -76,3 +78,24 @@ while IFS= read -r -d '' file; do
   installed=$((installed + 1))
 done < <(find "$factory" -mindepth 2 -maxdepth 2 -type f -name '*.kpt' -print0 | sort -z)
 echo "installed: $installed factory presets into $presets ($kept already there, kept)"
+
+# The VST3 preset files: the build writes them in the folders' own layout below presets/vst3.
+vst3_presets=$HOME/.vst3/presets
+vst3_factory=build/release/presets/vst3
+if [ ! -d "$vst3_factory" ]; then
+  echo "install.sh: the build wrote no VST3 presets ($vst3_factory)" >&2
+  exit 1
+fi
+installed=0
+kept=0
+while IFS= read -r -d '' file; do
+  destination="$vst3_presets/${file#"$vst3_factory"/}"
+  if [ -e "$destination" ] || [ -L "$destination" ]; then
+    kept=$((kept + 1))
+    continue
+  fi
+  mkdir -p "$(dirname "$destination")"
+  install -m 0644 "$file" "$destination"
+  installed=$((installed + 1))
+done < <(find "$vst3_factory" -mindepth 4 -maxdepth 4 -type f -name '*.vstpreset' -print0 | sort -z)
+echo "installed: $installed VST3 presets into $vst3_presets ($kept already there, kept)"

@@ -1,5 +1,6 @@
 // The module's CLAP entry and plug-in factory: one file offers the stereo and the mono
-// effect. The ids are what hosts store in projects; they never change.
+// effect, and the preset-discovery factory their presets. The ids are what hosts store in
+// projects; they never change.
 
 #include <clap/entry.h>
 #include <clap/plugin-factory.h>
@@ -15,6 +16,7 @@
 #include "effect/EdgeformCreate.h"
 #include "formats/clap/ClapIds.h"
 #include "formats/clap/ClapPlugin.h"
+#include "formats/clap/ClapPresets.h"
 
 namespace formats::clap {
 namespace {
@@ -87,7 +89,14 @@ void entryDeinit() {}
 
 const void* entryFactory(const char* id)
 {
-    return id != nullptr && std::strcmp(id, CLAP_PLUGIN_FACTORY_ID) == 0 ? &kFactory : nullptr;
+    if (id == nullptr)
+        return nullptr;
+    if (std::strcmp(id, CLAP_PLUGIN_FACTORY_ID) == 0)
+        return &kFactory;
+    if (std::strcmp(id, CLAP_PRESET_DISCOVERY_FACTORY_ID) == 0 ||
+        std::strcmp(id, CLAP_PRESET_DISCOVERY_FACTORY_ID_COMPAT) == 0)
+        return &kPresetDiscoveryFactory;
+    return nullptr;
 }
 
 }  // namespace

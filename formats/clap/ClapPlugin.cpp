@@ -251,6 +251,10 @@ const void* ClapPlugin::extension(const char* id) const
         return &kAudioPortsExtension;
     if (std::strcmp(id, CLAP_EXT_LATENCY) == 0)
         return &kLatencyExtension;
+    if (std::strcmp(id, CLAP_EXT_PRESET_LOAD) == 0 || std::strcmp(id, CLAP_EXT_PRESET_LOAD_COMPAT) == 0)
+        return &kPresetLoadExtension;
+    if (std::strcmp(id, CLAP_EXT_REMOTE_CONTROLS) == 0 || std::strcmp(id, CLAP_EXT_REMOTE_CONTROLS_COMPAT) == 0)
+        return &kRemoteControlsExtension;
     // The editor's extensions exist only where the effect has an editor.
     if (effect != nullptr && effect->hasEditor()) {
         if (std::strcmp(id, CLAP_EXT_GUI) == 0)

@@ -14,6 +14,7 @@
 
 #include <memory>
 
+#include "formats/clap/ClapExtensionsAbi.h"
 #include "formats/common/EffectAdapter.h"
 
 namespace formats::clap {
@@ -23,6 +24,8 @@ extern const clap_plugin_params_t kParamsExtension;
 extern const clap_plugin_state_t kStateExtension;
 extern const clap_plugin_gui_t kGuiExtension;
 extern const clap_plugin_timer_support_t kTimerExtension;
+extern const clap_plugin_preset_load_t kPresetLoadExtension;
+extern const clap_plugin_remote_controls_t kRemoteControlsExtension;
 
 /// A CLAP instance. Threads as CLAP assigns them: `process`, `start_processing`,
 /// `stop_processing`, `reset`, and `flush` while active, run on the audio thread; all else on

@@ -347,24 +347,37 @@ bool EffectAdapter::saveState(std::vector<uint8_t>& bytes)
     if (size <= 0 || data == nullptr)
         return false;
     const intptr_t program = dispatch(effGetProgram);
-    bytes = wrapState(static_cast<const uint8_t*>(data), static_cast<size_t>(size), static_cast<uint32_t>(program));
+    bytes = wrapState(static_cast<const uint8_t*>(data), static_cast<size_t>(size), static_cast<uint32_t>(program),
+                      bypassed());
     return true;
 }
 
-bool EffectAdapter::loadState(const uint8_t* data, size_t size)
+bool EffectAdapter::loadState(const uint8_t* data, size_t size, bool withBypass)
 {
     StateContents contents;
-    if (!valid() || unwrapState(data, size, &contents) != StateCheck::kOk ||
-        contents.program >= static_cast<uint32_t>(record->numPrograms))
+    if (!valid() || unwrapState(data, size, &contents) != StateCheck::kOk)
+        return false;
+    const bool bank = contents.kind == StateKind::kBank;
+    if (bank && contents.program >= static_cast<uint32_t>(record->numPrograms))
         return false;
     // The effect reads the chunk in place; it gets a copy of its own all the same.
     std::vector<uint8_t> chunk(contents.payload, contents.payload + contents.payloadSize);
     loadingState = true;
-    // The bank first: when it is refused, not even the program selection changes. Then the
-    // program that was playing, as a VST2 host restores its own record of it.
-    const bool loaded = dispatch(effSetChunk, 0, static_cast<intptr_t>(chunk.size()), chunk.data()) == 1;
-    if (loaded)
-        dispatch(effSetProgram, 0, static_cast<intptr_t>(contents.program));
+    bool loaded = false;
+    if (bank) {
+        // The bank first: when it is refused, not even the program selection changes. Then
+        // the program that was playing, as a VST2 host restores its own record of it.
+        loaded = dispatch(effSetChunk, 0, static_cast<intptr_t>(chunk.size()), chunk.data()) == 1;
+        if (loaded)
+            dispatch(effSetProgram, 0, static_cast<intptr_t>(contents.program));
+        if (loaded && withBypass)
+            setBypass(contents.bypassed);
+    } else {
+        // A host restores state without a window to ask in: a newer program is refused.
+        effect->answerNewerVersion(CCorvelAudioEffectX::NewerVersionAnswer::Decline);
+        loaded = dispatch(effSetChunk, 1, static_cast<intptr_t>(chunk.size()), chunk.data()) == 1;
+        effect->answerNewerVersion(CCorvelAudioEffectX::NewerVersionAnswer::Ask);
+    }
     loadingState = false;
     rememberHostValues();
     return loaded;

@@ -137,12 +137,17 @@ public:
     void drainHostEvents(Sink&& sink);
 
     // -- State [main thread] --------------------------------------------------------------
-    /// The versioned envelope around the effect's bank chunk (all programs and settings)
-    /// and the number of the program that is playing.
+    /// The versioned envelope around the effect's bank chunk (all programs and settings),
+    /// the number of the program that is playing and the host's bypass.
     bool saveState(std::vector<uint8_t>& bytes);
     /// Loads an envelope; false, with nothing changed, when it or the chunk inside is
-    /// refused. The values it sets are not sent as events: the host re-reads them.
-    bool loadState(const uint8_t* data, size_t size);
+    /// refused. A bank replaces every program and the bank-wide options, and, when
+    /// `withBypass` (a format whose host has the bypass as a parameter), sets the bypass it
+    /// carries (off for an envelope written before bypasses were kept). One program
+    /// replaces the playing program's name and values alone, as a preset file does; one
+    /// from a newer version of the effect is refused without asking the user. The values
+    /// it sets are not sent as events: the host re-reads them.
+    bool loadState(const uint8_t* data, size_t size, bool withBypass = false);
 
     // -- Editor [main thread] -------------------------------------------------------------
     bool hasEditor() const;

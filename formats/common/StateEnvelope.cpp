@@ -33,6 +33,39 @@ uint32_t getWord(const uint8_t* source)
     return word;
 }
 
+constexpr uint32_t kKindMask = 0xFFu;
+constexpr uint32_t kBypassBit = 1u << 8;
+
+size_t headerSizeOf(uint32_t version)
+{
+    return version == 1 ? kStateHeaderSize : kStateHeaderSizeV2;
+}
+
+/// The checksum a header of `version` carries for its payload.
+uint32_t envelopeChecksum(const uint8_t* data, uint32_t version, const uint8_t* payload, size_t size)
+{
+    uint32_t crc = stateChecksum(data + 8, 4);
+    if (version >= 2)
+        crc = stateChecksum(data + 20, 4, crc);
+    return stateChecksum(payload, size, crc);
+}
+
+std::vector<uint8_t> wrap(uint32_t version, uint32_t contents, const uint8_t* payload, size_t size, uint32_t program)
+{
+    const size_t header = headerSizeOf(version);
+    std::vector<uint8_t> bytes(header + size);
+    putWord(bytes.data(), kStateMagic);
+    putWord(bytes.data() + 4, version);
+    putWord(bytes.data() + 8, program);
+    putWord(bytes.data() + 12, static_cast<uint32_t>(size));
+    if (version >= 2)
+        putWord(bytes.data() + 20, contents);
+    for (size_t i = 0; i < size; ++i)
+        bytes[header + i] = payload[i];
+    putWord(bytes.data() + 16, envelopeChecksum(bytes.data(), version, bytes.data() + header, size));
+    return bytes;
+}
+
 }  // namespace
 
 uint32_t stateChecksum(const uint8_t* data, size_t size, uint32_t previous)
@@ -43,17 +76,17 @@ uint32_t stateChecksum(const uint8_t* data, size_t size, uint32_t previous)
     return c ^ 0xFFFFFFFFu;
 }
 
-std::vector<uint8_t> wrapState(const uint8_t* payload, size_t size, uint32_t program)
+std::vector<uint8_t> wrapState(const uint8_t* payload, size_t size, uint32_t program, bool bypassed)
 {
-    std::vector<uint8_t> bytes(kStateHeaderSize + size);
-    putWord(bytes.data(), kStateMagic);
-    putWord(bytes.data() + 4, kStateFormatVersion);
-    putWord(bytes.data() + 8, program);
-    putWord(bytes.data() + 12, static_cast<uint32_t>(size));
-    for (size_t i = 0; i < size; ++i)
-        bytes[kStateHeaderSize + i] = payload[i];
-    putWord(bytes.data() + 16, stateChecksum(payload, size, stateChecksum(bytes.data() + 8, 4)));
-    return bytes;
+    // Without a bypass to carry, the bytes stay those every earlier build reads.
+    if (!bypassed)
+        return wrap(1, 0, payload, size, program);
+    return wrap(2, static_cast<uint32_t>(StateKind::kBank) | kBypassBit, payload, size, program);
+}
+
+std::vector<uint8_t> wrapProgramState(const uint8_t* payload, size_t size)
+{
+    return wrap(2, static_cast<uint32_t>(StateKind::kProgram), payload, size, 0);
 }
 
 size_t stateEnvelopeSize(const uint8_t* header, size_t size)
@@ -64,7 +97,7 @@ size_t stateEnvelopeSize(const uint8_t* header, size_t size)
     const size_t length = getWord(header + 12);
     if (version == 0 || version > kStateFormatVersion || length == 0 || length > kMaxStatePayload)
         return 0;
-    return kStateHeaderSize + length;
+    return headerSizeOf(version) + length;
 }
 
 StateCheck unwrapState(const uint8_t* data, size_t size, StateContents* contents)
@@ -79,19 +112,30 @@ StateCheck unwrapState(const uint8_t* data, size_t size, StateContents* contents
         return StateCheck::kNotOurs;
     if (version > kStateFormatVersion)
         return StateCheck::kNewerFormat;
+    const size_t header = headerSizeOf(version);
+    if (size < header)
+        return StateCheck::kTooShort;
     const size_t length = getWord(data + 12);
     if (length == 0 || length > kMaxStatePayload)
         return StateCheck::kBadSize;
-    if (size - kStateHeaderSize < length)
+    if (size - header < length)
         return StateCheck::kTooShort;
-    if (size - kStateHeaderSize > length)
+    if (size - header > length)
         return StateCheck::kBadSize;
-    if (stateChecksum(data + kStateHeaderSize, length, stateChecksum(data + 8, 4)) != getWord(data + 16))
+    if (envelopeChecksum(data, version, data + header, length) != getWord(data + 16))
         return StateCheck::kBadChecksum;
+    const uint32_t word = version >= 2 ? getWord(data + 20) : 0u;
+    const uint32_t kind = word & kKindMask;
+    // The checksum held, so a kind or bit unknown here was meant by a later writer.
+    if (kind > static_cast<uint32_t>(StateKind::kProgram) || (word & ~(kKindMask | kBypassBit)) != 0 ||
+        (kind == static_cast<uint32_t>(StateKind::kProgram) && (word & kBypassBit) != 0))
+        return StateCheck::kNewerFormat;
     if (contents != nullptr) {
-        contents->payload = data + kStateHeaderSize;
+        contents->payload = data + header;
         contents->payloadSize = length;
         contents->program = getWord(data + 8);
+        contents->kind = static_cast<StateKind>(kind);
+        contents->bypassed = (word & kBypassBit) != 0;
     }
     return StateCheck::kOk;
 }

@@ -5,12 +5,10 @@
 #include <cstdint>
 
 #include "formats/vst3/Vst3Abi.h"
+#include "formats/vst3/Vst3ClassIds.h"
 
 namespace formats::vst3 {
 
-/// The class ids, written as hosts print them (32 hex digits on Linux).
-constexpr uint32_t kStereoClassWords[4] = {0x4BAC1418, 0xF78340EC, 0x99E4B5B7, 0xD3EC5E07};
-constexpr uint32_t kMonoClassWords[4] = {0x6A068443, 0xADCB405E, 0x9729C7C9, 0x7E72B58C};
 constexpr v3_tuid kStereoClassId = V3_ID(0x4BAC1418, 0xF78340EC, 0x99E4B5B7, 0xD3EC5E07);
 constexpr v3_tuid kMonoClassId = V3_ID(0x6A068443, 0xADCB405E, 0x9729C7C9, 0x7E72B58C);
 static_assert(idIs(kStereoClassId, kStereoClassWords[0], kStereoClassWords[1], kStereoClassWords[2],
@@ -24,8 +22,6 @@ constexpr v3_param_id kBypassParameterId = 1000;
 /// The classes' category and sub-categories.
 constexpr const char* kAudioEffectCategory = "Audio Module Class";
 constexpr const char* kSubCategories = "Fx|Dynamics";
-/// Appended to the effect's name for the one-channel class.
-constexpr const char* kMonoNameSuffix = " Mono";
 /// The SDK version the classes report.
 constexpr const char* kSdkVersion = "VST 3.7.0";
 

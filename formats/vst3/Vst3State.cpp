@@ -1,5 +1,8 @@
-// The component's state: the versioned envelope of formats/common around the effect's bank,
-// the same bytes the CLAP module stores. Streams may move fewer bytes per call than asked.
+// The component's state: the versioned envelope of formats/common around the effect's bank
+// and the host's bypass parameter, the same bytes the CLAP module stores while the effect is
+// not bypassed (CLAP hosts bypass a plug-in themselves). A preset file's component state is
+// the envelope of one program, which replaces the playing program alone. Streams may move
+// fewer bytes per call than asked.
 
 #include <algorithm>
 #include <vector>
@@ -66,7 +69,7 @@ v3_result Vst3Plugin::loadState(v3_bstream** stream)
     if (effect == nullptr)
         return V3_NOT_INITIALIZED;
     const std::vector<uint8_t> bytes = readEnvelope(stream);
-    return !bytes.empty() && effect->loadState(bytes.data(), bytes.size()) ? V3_OK : V3_FALSE;
+    return !bytes.empty() && effect->loadState(bytes.data(), bytes.size(), true) ? V3_OK : V3_FALSE;
 }
 
 v3_result Vst3Plugin::controllerComponentState(v3_bstream** stream)
@@ -76,10 +79,11 @@ v3_result Vst3Plugin::controllerComponentState(v3_bstream** stream)
     const std::vector<uint8_t> bytes = readEnvelope(stream);
     if (bytes.empty() || unwrapState(bytes.data(), bytes.size(), nullptr) != StateCheck::kOk)
         return V3_FALSE;
-    // The component is this object: the state is normally the one it has just loaded.
+    // The component is this object: the state is normally the one it has just loaded (a
+    // preset's single program, loaded twice, gives the same program).
     std::vector<uint8_t> current;
     if (!effect->saveState(current) || current != bytes) {
-        if (!effect->loadState(bytes.data(), bytes.size()))
+        if (!effect->loadState(bytes.data(), bytes.size(), true))
             return V3_FALSE;
     }
     restart(V3_RESTART_PARAM_VALUES_CHANGED);

@@ -39,12 +39,16 @@ def bank_chunk(values_per_program, **options):
     return bytes(header(BANK_ID, name=b"Kelt AS", **options)) + records
 
 
-def state_envelope(payload, program=0, version=1):
+def state_envelope(payload, program=0, version=1, contents=0):
     """The plug-in formats' saved state: little-endian magic "EdgS", version, program, size,
-    CRC-32 of the program word and the payload; then the payload (a bank chunk)."""
+    CRC-32 of the program word (and from version 2 the contents word) and the payload; from
+    version 2 the contents word (bits 0..7 the kind, 0 a bank, 1 one program; bit 8 the
+    bypass); then the payload."""
     program_word = struct.pack("<I", program)
-    crc = zlib.crc32(payload, zlib.crc32(program_word))
-    return b"EdgS" + struct.pack("<I", version) + program_word + struct.pack("<II", len(payload), crc) + payload
+    contents_word = struct.pack("<I", contents) if version >= 2 else b""
+    crc = zlib.crc32(payload, zlib.crc32(contents_word, zlib.crc32(program_word)))
+    return (b"EdgS" + struct.pack("<I", version) + program_word + struct.pack("<II", len(payload), crc) +
+            contents_word + payload)
 
 
 def control(program=0, cancel=False):
@@ -75,7 +79,9 @@ SEEDS = {
 SEEDS["state_envelope"] = {
     "bank": state_envelope(bank_chunk(9)),
     "program_15_dither_on": state_envelope(bank_chunk(8, dither_off=False), program=15),
-    "newer_format": state_envelope(bank_chunk(9), version=2),
+    "newer_format": state_envelope(bank_chunk(9), version=3),
+    "bypassed": state_envelope(bank_chunk(9), program=4, version=2, contents=0x100),
+    "one_program": state_envelope(program_chunk(b"Punchy Kick", SETTING), version=2, contents=1),
 }
 
 # An LV2 property: a type byte (below 0xF0: an atom:Chunk, as saved), then the envelope.
@@ -92,6 +98,8 @@ SEEDS["vst3_state"] = {
     "trickle_program_15": b"\x07" + state_envelope(bank_chunk(8, dither_off=False), program=15),
     "followed": b"\x40" + state_envelope(bank_chunk(9)) + b"\x01\x02\x03\x04",
     "cut_short": b"\x05" + state_envelope(bank_chunk(9))[:600],
+    "bypassed": b"\x09" + state_envelope(bank_chunk(9), version=2, contents=0x100),
+    "one_program": b"\x00" + state_envelope(program_chunk(b"Punchy Kick", SETTING), version=2, contents=1),
 }
 
 # Settings files are plain text, without the control byte.

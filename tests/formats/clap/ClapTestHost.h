@@ -23,6 +23,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/PluginModule.h"
@@ -269,6 +270,8 @@ public:
     std::vector<uint32_t> timerPeriods;
     std::vector<clap_id> liveTimers;
     clap_id nextTimer = 7;
+    /// Further host extensions a test offers, by id (the host does not own them).
+    std::vector<std::pair<std::string, const void*>> moreExtensions;
 
 private:
     static ClapTestHost* self(const clap_host_t* h) { return static_cast<ClapTestHost*>(h->host_data); }
@@ -283,6 +286,10 @@ private:
             return &me->threads;
         if (std::strcmp(id, CLAP_EXT_TIMER_SUPPORT) == 0 && me->offered.timer)
             return &me->timers;
+        for (const auto& extra : me->moreExtensions) {
+            if (extra.first == id)
+                return extra.second;
+        }
         return nullptr;
     }
 

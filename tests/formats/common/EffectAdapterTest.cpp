@@ -235,7 +235,7 @@ TEST_F(EffectAdapterTest, StateRoundTripsWithoutEventsAndRefusalsChangeNothing)
     EXPECT_FLOAT_EQ(other.parameterValue(edgeform::kRatio), 0.1f);
 
     std::vector<uint8_t> newer = saved;
-    newer[4] = 2;
+    newer[4] = 3;
     std::vector<uint8_t> flipped = saved;
     flipped.back() ^= 0x40;
     std::vector<uint8_t> notABank = formats::wrapState(saved.data() + formats::kStateHeaderSize, 8, 0);
@@ -249,6 +249,83 @@ TEST_F(EffectAdapterTest, StateRoundTripsWithoutEventsAndRefusalsChangeNothing)
         EXPECT_FALSE(adapter.loadState(bytes.data(), bytes.size())) << bytes.size();
         EXPECT_EQ(bankChunk(adapter), before);
     }
+}
+
+/// One program's chunk as a preset file holds it, from an effect of its own: `name` and
+/// every value at `value`, and no bank-wide options (the options area left blank).
+std::vector<uint8_t> presetProgram(const char* name, float value)
+{
+    CEdgeformEffect source(nullptr, 2);
+    for (int32_t i = 0; i < edgeform::kEdgeformParameterCount; ++i)
+        source.setParameter(i, value);
+    std::vector<char> text(name, name + std::strlen(name) + 1);
+    source.setProgramName(text.data());
+    void* data = nullptr;
+    const int32_t size = source.getChunk(&data, true);
+    std::vector<uint8_t> chunk(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+    for (size_t i = 8; i < 264 && i < chunk.size(); ++i)
+        chunk[i] = 0;
+    return chunk;
+}
+
+TEST_F(EffectAdapterTest, OneProgramReplacesThePlayingProgramAloneAndTheBypassTravelsOnlyWhenAsked)
+{
+    effect->setProgram(2);
+    ASSERT_TRUE(adapter.setParameterFromHost(edgeform::kRatio, 0.1));
+    effect->copyToCompare();
+    effect->setDitherEnabled(true);
+    adapter.setBypass(true);
+    void* data = nullptr;
+    const int32_t bankSize = effect->getChunk(&data, false);
+    const std::vector<uint8_t> bankBefore(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + bankSize);
+
+    const std::vector<uint8_t> program = presetProgram("Loaded One", 0.25f);
+    const std::vector<uint8_t> envelope = formats::wrapProgramState(program.data(), program.size());
+    ASSERT_TRUE(adapter.loadState(envelope.data(), envelope.size(), true));
+    EXPECT_TRUE(drain(adapter).empty());
+    char name[32] = {};
+    effect->getProgramName(name);
+    EXPECT_STREQ(name, "Loaded One");
+    EXPECT_EQ(effect->getProgram(), 2);
+    CEdgeformEffect expected(nullptr, 2);
+    for (int32_t i = 0; i < adapter.parameterCount(); ++i) {
+        expected.setParameter(i, 0.25f);
+        EXPECT_EQ(adapter.parameterValue(i), expected.getParameter(i)) << i;
+    }
+    EXPECT_TRUE(effect->getDitherMenuState());
+    EXPECT_TRUE(adapter.bypassed());
+    // Every other program is as it was: the bank differs in program 2's record alone.
+    effect->getChunk(&data, false);
+    const std::vector<uint8_t> bankAfter(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + bankSize);
+    const size_t record = 24 + 4 * static_cast<size_t>(edgeform::kEdgeformParameterCount);
+    for (size_t i = 0; i < bankBefore.size(); ++i) {
+        if (i < 288 + 2 * record || i >= 288 + 3 * record) {
+            ASSERT_EQ(bankAfter[i], bankBefore[i]) << "byte " << i;
+        }
+    }
+    // The other compare slot still holds the setting from before the load.
+    effect->swapCompare();
+    EXPECT_FLOAT_EQ(adapter.parameterValue(edgeform::kRatio), 0.1f);
+
+    // A program from a newer version of the effect is refused, without a question.
+    std::vector<uint8_t> newerProgram = program;
+    newerProgram[7] = 2;
+    const std::vector<uint8_t> newer = formats::wrapProgramState(newerProgram.data(), newerProgram.size());
+    const std::vector<uint8_t> before = bankChunk(adapter);
+    EXPECT_FALSE(adapter.loadState(newer.data(), newer.size(), true));
+    EXPECT_EQ(bankChunk(adapter), before);
+
+    // A bank carries the bypass to a format that asks for it, and to no other.
+    const std::vector<uint8_t> bypassedState = bankChunk(adapter);
+    adapter.setBypass(false);
+    const std::vector<uint8_t> activeState = bankChunk(adapter);
+    ASSERT_NE(activeState, bypassedState);
+    ASSERT_TRUE(adapter.loadState(bypassedState.data(), bypassedState.size()));
+    EXPECT_FALSE(adapter.bypassed());
+    ASSERT_TRUE(adapter.loadState(bypassedState.data(), bypassedState.size(), true));
+    EXPECT_TRUE(adapter.bypassed());
+    ASSERT_TRUE(adapter.loadState(activeState.data(), activeState.size(), true));
+    EXPECT_FALSE(adapter.bypassed());
 }
 
 TEST_F(EffectAdapterTest, TextsAreTheEffectsOwnForAnyValue)

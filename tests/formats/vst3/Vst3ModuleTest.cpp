@@ -9,6 +9,9 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -16,6 +19,7 @@
 #include <vector>
 
 #include "Vst3TestHost.h"
+#include "effect/CEdgeformEffect.h"
 #include "formats/FormatComparison.h"
 #include "formats/clap/ClapTestHost.h"
 #include "formats/common/StateEnvelope.h"
@@ -448,6 +452,234 @@ TEST_P(Vst3ModuleTest, TheBypassPointCopiesTheInputFromItsSampleOn)
     }
 }
 
+TEST_P(Vst3ModuleTest, TheBypassTravelsInTheStateAndEarlierStatesRestoreActive)
+{
+    constexpr int32_t kFrames = 128;
+    Vst3Instance plugin(vst3Module(), classId());
+    ASSERT_TRUE(plugin.start(48000.0, kFrames));
+    const Bytes active = plugin.saveState();
+    Channels audio(channels(), kFrames);
+    ParameterChanges changes;
+    changes.add(kBypassId, 0, 1.0);
+    ASSERT_EQ(plugin.process(audio.pointers, audio.pointers, kFrames, &changes), V3_OK);
+    const Bytes bypassed = plugin.saveState();
+    EXPECT_NE(bypassed, active);
+
+    // A fresh instance restored from it is bypassed: the host's view says so, and the
+    // input passes unchanged.
+    Vst3Instance restored(vst3Module(), classId());
+    ASSERT_EQ(restored.loadState(bypassed), V3_OK);
+    MemoryStream state(bypassed);
+    ASSERT_EQ(restored.ctrl().set_component_state(restored.controller, state.pointer()), V3_OK);
+    EXPECT_EQ(restored.ctrl().get_parameter_normalised(restored.controller, kBypassId), 1.0);
+    ASSERT_TRUE(restored.start(48000.0, kFrames));
+    const Channels input(channels(), kFrames);
+    Channels passed(channels(), kFrames);
+    ASSERT_EQ(restored.process(passed.pointers, passed.pointers, kFrames, nullptr), V3_OK);
+    for (int32_t c = 0; c < channels(); ++c)
+        EXPECT_EQ(passed.samples[c], input.samples[c]) << "channel " << c;
+    EXPECT_EQ(restored.saveState(), bypassed);
+
+    // A state written before bypasses were kept restores as not bypassed; so does the
+    // unbypassed state, whose bytes are those such a build wrote.
+    ASSERT_EQ(restored.loadState(envelope(vstBank(VstInstance(channels()).effect))), V3_OK);
+    EXPECT_EQ(restored.ctrl().get_parameter_normalised(restored.controller, kBypassId), 0.0);
+    ASSERT_EQ(restored.loadState(bypassed), V3_OK);
+    ASSERT_EQ(restored.loadState(active), V3_OK);
+    EXPECT_EQ(restored.ctrl().get_parameter_normalised(restored.controller, kBypassId), 0.0);
+    EXPECT_EQ(active[4], 1);
+}
+
+/// What a VST3 preset file holds, read as a host reads one: the header, the class id text,
+/// and through the chunk list the component state. False when any of it is wrong.
+struct PresetFileContents {
+    std::string classId;
+    Bytes component;
+};
+
+uint64_t littleEndian(const Bytes& bytes, size_t at, int width)
+{
+    uint64_t value = 0;
+    for (int i = 0; i < width; ++i)
+        value |= static_cast<uint64_t>(bytes[at + static_cast<size_t>(i)]) << (8 * i);
+    return value;
+}
+
+bool readPresetFile(const Bytes& file, PresetFileContents& contents)
+{
+    if (file.size() < 48 || std::string(file.begin(), file.begin() + 4) != "VST3" || littleEndian(file, 4, 4) != 1)
+        return false;
+    contents.classId.assign(file.begin() + 8, file.begin() + 40);
+    const uint64_t list = littleEndian(file, 40, 8);
+    if (list < 48 || list + 8 > file.size() || std::string(file.begin() + static_cast<long>(list),
+                                                           file.begin() + static_cast<long>(list) + 4) != "List")
+        return false;
+    const uint64_t entries = littleEndian(file, list + 4, 4);
+    for (uint64_t e = 0; e < entries; ++e) {
+        const size_t at = list + 8 + 20 * e;
+        if (at + 20 > file.size())
+            return false;
+        const uint64_t offset = littleEndian(file, at + 4, 8);
+        const uint64_t size = littleEndian(file, at + 12, 8);
+        if (std::string(file.begin() + static_cast<long>(at), file.begin() + static_cast<long>(at) + 4) != "Comp")
+            continue;
+        if (offset + size > list)
+            return false;
+        contents.component.assign(file.begin() + static_cast<long>(offset),
+                                  file.begin() + static_cast<long>(offset + size));
+        return true;
+    }
+    return false;
+}
+
+Bytes fileBytes(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+/// A bank whose programs all hold different values, as a VST2 host has it; with the
+/// dither on or off.
+Bytes distinctBank(int32_t channels, bool dither)
+{
+    VstInstance vst(channels);
+    for (int32_t p = 0; p < 16; ++p) {
+        dispatch(vst.effect, effSetProgram, 0, p);
+        for (int32_t i = 0; i < kParameterCount; ++i)
+            vst.effect->setParameter(vst.effect, i, static_cast<float>(p * kParameterCount + i + 1) / 200.0f);
+    }
+    Bytes bank = withoutDither(vstBank(vst.effect));
+    if (dither) {
+        // The options record's dither-off byte, after its magic FD EC DB CA.
+        const uint8_t magic[] = {0xFD, 0xEC, 0xDB, 0xCA};
+        const auto at = std::search(bank.begin(), bank.end(), std::begin(magic), std::end(magic));
+        EXPECT_NE(at, bank.end());
+        if (at != bank.end())
+            at[6] = 0;
+    }
+    return bank;
+}
+
+std::filesystem::path vst3PresetFolder(int32_t channels)
+{
+    return std::filesystem::path(EDGEFORM_VST3_PRESET_DIR) / "Kelt Corvel" /
+           (channels == 1 ? "Corvel Edgeform Native Mono" : "Corvel Edgeform Native");
+}
+
+TEST_P(Vst3ModuleTest, EachFactoryPresetFileChangesThePlayingProgramAsTheLoadMenuDoesAndNothingElse)
+{
+    constexpr uint32_t kPlaying = 5;
+    constexpr int32_t kFrames = 512;
+    const std::string classText =
+        channels() == 1 ? "6A068443ADCB405E9729C7C97E72B58C" : "4BAC1418F78340EC99E4B5B7D3EC5E07";
+    size_t checked = 0;
+    for (const auto& folder : std::filesystem::directory_iterator(EDGEFORM_FACTORY_PRESET_DIR)) {
+        if (!folder.is_directory())
+            continue;
+        for (const auto& kpt : std::filesystem::directory_iterator(folder.path())) {
+            if (kpt.path().extension() != ".kpt")
+                continue;
+            const std::filesystem::path file =
+                vst3PresetFolder(channels()) / folder.path().filename() / kpt.path().stem().concat(".vstpreset");
+            SCOPED_TRACE(file.string());
+            PresetFileContents contents;
+            ASSERT_TRUE(readPresetFile(fileBytes(file), contents));
+            EXPECT_EQ(contents.classId, classText);
+
+            // The editor's Load menu in the effect itself, over the same bank; the file
+            // also brings its dither option, which a VST3 preset leaves as it was.
+            auto loadMenu = [&](const Bytes& bank, bool dither) {
+                testing_host::ScriptedHost host;
+                CEdgeformEffect menu(&testing_host::ScriptedHost::callback, channels());
+                dispatch(menu.getAeffect(), effOpen);
+                EXPECT_TRUE(vstLoadBank(menu.getAeffect(), bank));
+                menu.setProgram(kPlaying);
+                char error[CCorvelAudioEffectX::kErrorTextSize] = {};
+                EXPECT_TRUE(menu.loadPresetFile(kpt.path().string().c_str(), error)) << error;
+                menu.setDitherEnabled(dither);
+                return vstBank(menu.getAeffect());
+            };
+            // A host loading the preset: the component's state, then the controller's.
+            auto loadPreset = [&](Vst3Instance& plugin, const Bytes& bank) {
+                ASSERT_EQ(plugin.loadState(envelope(bank, kPlaying)), V3_OK);
+                ASSERT_EQ(plugin.loadState(contents.component, 7), V3_OK);
+                MemoryStream stream(contents.component);
+                ASSERT_EQ(plugin.ctrl().set_component_state(plugin.controller, stream.pointer()), V3_OK);
+            };
+            // Its own "save preset" still saves the whole state: every program, the playing
+            // one's number, the options, with the dither on or off as before.
+            for (const bool dither : {true, false}) {
+                const Bytes bank = distinctBank(channels(), dither);
+                const Bytes expected = loadMenu(bank, dither);
+                ASSERT_NE(expected, bank);
+                Vst3Instance plugin(vst3Module(), classId());
+                loadPreset(plugin, bank);
+                EXPECT_EQ(plugin.saveState(), envelope(expected, kPlaying)) << "dither " << dither;
+            }
+
+            // The samples, without dither (each instance dithers from a seed of its own).
+            const Bytes expected = loadMenu(distinctBank(channels(), false), false);
+            Vst3Instance plugin(vst3Module(), classId());
+            loadPreset(plugin, distinctBank(channels(), false));
+
+            // Loaded while suspended, as the VST3 instance was: both start settled.
+            VstInstance reference(channels(), 48000.0f, kFrames);
+            dispatch(reference.effect, effMainsChanged, 0, 0);
+            ASSERT_TRUE(vstLoadBank(reference.effect, expected));
+            dispatch(reference.effect, effSetProgram, 0, kPlaying);
+            dispatch(reference.effect, effMainsChanged, 0, 1);
+            ASSERT_TRUE(plugin.start(48000.0, kFrames));
+            Channels vst3(channels(), kFrames);
+            Channels vst2(channels(), kFrames);
+            ASSERT_EQ(plugin.process(vst3.pointers, vst3.pointers, kFrames, nullptr), V3_OK);
+            reference.effect->processReplacing(reference.effect, vst2.pointers.data(), vst2.pointers.data(), kFrames);
+            for (int32_t c = 0; c < channels(); ++c)
+                EXPECT_EQ(vst3.samples[c], vst2.samples[c]) << "channel " << c;
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 0u);
+}
+
+TEST_P(Vst3ModuleTest, CutShortOrDamagedPresetFilesAreRefusedAndChangeNothing)
+{
+    PresetFileContents contents;
+    ASSERT_TRUE(readPresetFile(fileBytes(vst3PresetFolder(channels()) / "Drums" / "Punchy Kick.vstpreset"), contents));
+    const Bytes good = contents.component;
+    Vst3Instance plugin(vst3Module(), classId());
+    ASSERT_EQ(plugin.ctrl().set_parameter_normalised(plugin.controller, kGainId, 0.9), V3_OK);
+    const Bytes before = plugin.saveState();
+    auto flipped = [&](size_t at) {
+        Bytes bytes = good;
+        bytes[at] ^= 0x10;
+        return bytes;
+    };
+    // A program chunk of a newer version of the effect, in an envelope that holds.
+    Bytes newerProgram(good.begin() + 24, good.end());
+    newerProgram[7] = 2;
+    const struct {
+        const char* what;
+        Bytes bytes;
+    } refused[] = {
+        {"cut in the header", Bytes(good.begin(), good.begin() + 22)},
+        {"cut after the header", Bytes(good.begin(), good.begin() + 24)},
+        {"cut in the program", Bytes(good.begin(), good.end() - 1)},
+        {"a changed value", flipped(good.size() - 3)},
+        {"a changed name", flipped(24 + 264)},
+        {"a changed contents word", flipped(20)},
+        {"a later version", flipped(4)},
+        {"a newer program", formats::wrapProgramState(newerProgram.data(), newerProgram.size())},
+    };
+    for (const auto& c : refused) {
+        EXPECT_NE(plugin.loadState(c.bytes), V3_OK) << c.what;
+        MemoryStream stream(c.bytes);
+        EXPECT_NE(plugin.ctrl().set_component_state(plugin.controller, stream.pointer()), V3_OK) << c.what;
+        EXPECT_EQ(plugin.saveState(), before) << c.what;
+    }
+    EXPECT_EQ(plugin.loadState(good), V3_OK);
+    EXPECT_NE(plugin.saveState(), before);
+}
+
 TEST_P(Vst3ModuleTest, TheSameSettingsGiveTheSameSamplesAsTheVst2Module)
 {
     Vst3Instance plugin(vst3Module(), classId());
@@ -529,7 +761,7 @@ TEST_P(Vst3ModuleTest, RefusedStatesChangeNothing)
     ASSERT_FALSE(before.empty());
 
     Bytes newer = before;
-    newer[4] = 2;
+    newer[4] = 3;
     Bytes garbage(before.size());
     for (size_t i = 0; i < garbage.size(); ++i)
         garbage[i] = static_cast<uint8_t>(i * 31 + 5);
