@@ -52,7 +52,7 @@ private:
     bool holding = false;
     bool menuOpen = false;
     CMenuColours menuColours;
-    uint32_t pressTime = 0;       ///< the press's own time (CFrame::getCurrentMouseTime)
-    uint32_t pressReadTick = 0;   ///< platform::tickCountMs() when the press was read
+    uint32_t pressTime = 0;     ///< the press's own time (CFrame::getCurrentMouseTime)
+    uint32_t pressReadTick = 0; ///< platform::tickCountMs() when the press was read
     CPoint pressPoint;
 };

@@ -97,4 +97,4 @@ void BM_SixtyFourInstancesCreatedAndOpened(benchmark::State& state)
 }
 BENCHMARK(BM_SixtyFourInstancesCreatedAndOpened)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+} // namespace

@@ -92,9 +92,8 @@ const gui::Canvas& CBitmap::pixelsFor(double scale)
         }
         // Only an image of exactly the zoomed size is taken; anything else would be drawn
         // out of place.
-        if (zoomed != nullptr &&
-            (zoomed->width() != gui::scaledLength(getWidth(), scale) ||
-             zoomed->height() != gui::scaledLength(getHeight(), scale))) {
+        if (zoomed != nullptr && (zoomed->width() != gui::scaledLength(getWidth(), scale) ||
+                                  zoomed->height() != gui::scaledLength(getHeight(), scale))) {
             zoomed.reset();
         }
     }

@@ -18,13 +18,14 @@ struct DecodedImage;
 
 /// An image, in window units: its width and height are those of the image at its own
 /// size, and when it is drawn on a zoomed canvas it draws the module's own image of that
-/// scale (drawn for it, never stretched), loaded at first use. The pixels of a module's resource image are shared,
-/// read-only, by every bitmap of that image and scale in the module (gui::sharedImageResource): a second instance of
-/// the editor decodes nothing again. What is set on a bitmap (its transparent colour, its alpha use) stays its own.
-/// Whoever keeps a pointer to it holds a reference:
-/// `remember` adds one, `forget` drops one and destroys the bitmap with the last. A new bitmap has one reference, its
-/// creator's. A resource that is missing or does not decode gives an empty 1 × 1 bitmap (isLoaded() false), never a
-/// crash. [main thread]
+/// scale (drawn for it, never stretched), loaded at first use. The pixels of a module's
+/// resource image are shared, read-only, by every bitmap of that image and scale in the
+/// module (gui::sharedImageResource): a second instance of the editor decodes nothing
+/// again. What is set on a bitmap (its transparent colour, its alpha use) stays its own.
+/// Whoever keeps a pointer to it holds a reference: `remember` adds one, `forget` drops
+/// one and destroys the bitmap with the last. A new bitmap has one reference, its
+/// creator's. A resource that is missing or does not decode gives an empty 1 × 1 bitmap
+/// (isLoaded() false), never a crash. [main thread]
 class CBitmap {
 public:
     /// Loads image resource `resourceId` of the module.
@@ -84,10 +85,10 @@ private:
     bool useAlpha = false;
     bool hasTransparentColour = false;
     CColor transparentColour{0, 0, 0, 0};
-    std::shared_ptr<const gui::Canvas> shared;   ///< the module's resource image; null for the others
-    std::unique_ptr<gui::Canvas> canvas;   ///< pixels of its own (PNG bytes, the empty image)
-    std::unique_ptr<gui::Canvas> masked;   ///< the image with the transparent colour cleared
-    double zoomedScale = 0.0;              ///< the scale of the two below; 0 while none was loaded
-    std::shared_ptr<const gui::Canvas> zoomed;   ///< shared too; null when the module has no image of that scale
+    std::shared_ptr<const gui::Canvas> shared; ///< the module's resource image; null for the others
+    std::unique_ptr<gui::Canvas> canvas;       ///< pixels of its own (PNG bytes, the empty image)
+    std::unique_ptr<gui::Canvas> masked;       ///< the image with the transparent colour cleared
+    double zoomedScale = 0.0;                  ///< the scale of the two below; 0 while none was loaded
+    std::shared_ptr<const gui::Canvas> zoomed; ///< shared too; null when the module has no image of that scale
     std::unique_ptr<gui::Canvas> zoomedMasked;
 };

@@ -766,7 +766,7 @@ TEST_F(X11Host, TheCompareButtonsHoldIsTimedByTheServerWhenTheHostDoesNotIdle)
         const char* name;
         bool pressReadAtOnce;
         std::chrono::milliseconds held;
-        std::chrono::milliseconds stall;   ///< after the release, before the next idle
+        std::chrono::milliseconds stall; ///< after the release, before the next idle
         bool menu;
     } cases[] = {
         {"held 700 ms with no idle", false, std::chrono::milliseconds(700), std::chrono::milliseconds(0), true},
