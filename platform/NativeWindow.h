@@ -78,6 +78,11 @@ struct WindowEvent {
     Key key = Key::kNone;
     char text[8] = {};       ///< UTF-8 text of a key press, zero-terminated; "" when none
     PixelRect area;          ///< kExpose only
+    /// Pointer and key events: when the window system saw the input, in milliseconds of
+    /// its own clock (the X server's time, the message time on Windows). That clock has
+    /// no fixed start and wraps at 2^32, so only the unsigned difference `later - earlier`
+    /// of two events' times means anything; it is not comparable with tickCountMs().
+    uint32_t time = 0;
 };
 
 /// What `createNativeWindow` reports.

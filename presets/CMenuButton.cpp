@@ -38,14 +38,15 @@ CMouseEventResult CMenuButton::onMouseDown(CPoint& where, const int32_t& buttons
         return CMouseEventResult::kNotHandled;
     }
     holding = true;
-    pressTime = platform::tickCountMs();
+    pressTime = frame != nullptr ? frame->getCurrentMouseTime() : 0;
+    pressReadTick = platform::tickCountMs();
     return CMouseEventResult::kHandled;
 }
 
-bool CMenuButton::heldLong() const
+bool CMenuButton::heldLongByNow() const
 {
     // Unsigned difference: right across the tick count's wrap.
-    return platform::tickCountMs() - pressTime >= kLongPressMs;
+    return platform::tickCountMs() - pressReadTick >= kLongPressMs;
 }
 
 CMouseEventResult CMenuButton::onMouseUp(CPoint& /*where*/, const int32_t& /*buttons*/)
@@ -54,9 +55,11 @@ CMouseEventResult CMenuButton::onMouseUp(CPoint& /*where*/, const int32_t& /*but
         return CMouseEventResult::kNotHandled;
     }
     holding = false;
-    // The frame hands queued events over before it idles the views, so a release may
-    // come after the hold time without an idle in between: the press's time decides.
-    if (heldLong()) {
+    // The press and the release may both have waited in the queue (the host did not idle
+    // the window), or only the release: the times the window system gave them decide,
+    // never when they were read. Unsigned difference: right across the clock's wrap.
+    const uint32_t releaseTime = frame != nullptr ? frame->getCurrentMouseTime() : 0;
+    if (releaseTime - pressTime >= kLongPressMs) {
         openMenu();
         return CMouseEventResult::kHandled;
     }
@@ -71,7 +74,9 @@ void CMenuButton::onIdle()
     if (!holding || frame == nullptr) {
         return;
     }
-    if (heldLong()) {
+    // The frame hands queued events over before it idles the views: with the button
+    // still down here, the press is at least as old as the time since it was read.
+    if (heldLongByNow()) {
         holding = false;
         // The menu takes the rest of the gesture from here.
         frame->cancelGesture();

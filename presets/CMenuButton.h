@@ -12,7 +12,9 @@
 /// A button with a command menu. A plain menu button pops its menu up on a press; the
 /// compare kind (the A/B button) reports a click shorter than kLongPressMs as choice 0
 /// without a menu, and pops the menu up once the button has been held that long: at
-/// the first idle after that time, or at the release when no idle came in between. A
+/// the first idle after that time, or at the release when no idle came in between. The
+/// release decides by the window system's times of the press and the release, so a
+/// gesture read late (the host did not idle the window) keeps the length it had. A
 /// choice in the menu reports the button with `getChosen` set. [main thread]
 class CMenuButton : public CBarButton, public CControlListener {
 public:
@@ -39,8 +41,9 @@ public:
 private:
     class CommandMenu;
     void openMenu();
-    /// The press began kLongPressMs or more ago.
-    bool heldLong() const;
+    /// The press was read kLongPressMs or more ago, by the tick count: while the button
+    /// is still down the press is at least that old.
+    bool heldLongByNow() const;
 
     std::vector<std::string> items;
     bool compareKind;
@@ -49,6 +52,7 @@ private:
     bool holding = false;
     bool menuOpen = false;
     CMenuColours menuColours;
-    uint32_t pressTime = 0;
+    uint32_t pressTime = 0;     ///< the press's own time (CFrame::getCurrentMouseTime)
+    uint32_t pressReadTick = 0; ///< platform::tickCountMs() when the press was read
     CPoint pressPoint;
 };

@@ -516,6 +516,9 @@ bool LinuxNativeWindow::translate(const xcb_generic_event_t* generic, WindowEven
             return false;
         }
         event.modifiers = modifiersOf(button->state);
+        // The server's timestamp, not the time the editor reads the event: a press and a
+        // release that wait in the queue together keep the time held between them.
+        event.time = button->time;
         if (button->detail >= 1 && button->detail <= 3) {
             event.type = press ? Type::kButtonPress : Type::kButtonRelease;
             event.button = button->detail;
@@ -534,6 +537,7 @@ bool LinuxNativeWindow::translate(const xcb_generic_event_t* generic, WindowEven
         translatePointer(motion->event, motion->event_x, motion->event_y, motion->root_x, motion->root_y, event, known);
         event.type = Type::kMotion;
         event.modifiers = modifiersOf(motion->state);
+        event.time = motion->time;
         return known;
     }
     case XCB_KEY_PRESS:
@@ -548,6 +552,7 @@ bool LinuxNativeWindow::translate(const xcb_generic_event_t* generic, WindowEven
         const bool press = (generic->response_type & 0x7f) == XCB_KEY_PRESS;
         event.type = press ? Type::kKeyPress : Type::kKeyRelease;
         event.modifiers = modifiersOf(key->state);
+        event.time = key->time;
         event.x = key->event_x;
         event.y = key->event_y;
         keyboard_.translate(key->detail, key->state, event.key, event.text);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/Clock.h"
+
 namespace platform {
 namespace {
 
@@ -59,6 +61,12 @@ void StubWindow::present(uint32_t surface, const PixelImage& image, const PixelR
     }
     copyInto(*target, image, area);
     presentedPixels += int64_t{std::max(area.width(), 0)} * std::max(area.height(), 0);
+}
+
+void StubWindow::push(const WindowEvent& event)
+{
+    queue.push_back(event);
+    queue.back().time = tickCountMs();
 }
 
 bool StubWindow::nextEvent(WindowEvent& event)

@@ -18,8 +18,9 @@ struct StubSurface {
     bool open = true;
 };
 
-/// The stub window. Events queued with `push` are handed out by nextEvent in order;
-/// presented pixels are kept per surface. [main thread]
+/// The stub window. Events queued with `push` are handed out by nextEvent in order,
+/// each with the time of the scripted tick count when it was pushed; presented pixels
+/// are kept per surface. [main thread]
 class StubWindow final : public NativeWindow {
 public:
     StubWindow(uintptr_t parent, int32_t width, int32_t height);
@@ -34,7 +35,9 @@ public:
     void takeKeyboardFocus() override { ++focusRequests; }
     uintptr_t handle() const override { return reinterpret_cast<uintptr_t>(this); }
 
-    void push(const WindowEvent& event) { queue.push_back(event); }
+    /// Queues `event`, stamped with tickCountMs() (the scripted clock) as its time: the
+    /// time it happened, however much later the editor reads it.
+    void push(const WindowEvent& event);
     /// The pixel at x, y of the window as last presented (0xAARRGGBB).
     uint32_t pixel(int32_t x, int32_t y) const;
     const std::vector<uint32_t>& windowPixels() const { return main.pixels; }

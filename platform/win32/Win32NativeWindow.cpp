@@ -151,6 +151,13 @@ PixelRect intersect(const PixelRect& a, const PixelRect& b)
     return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
 }
 
+// When the message being handled was sent: the system's tick count then, a signed 32-bit
+// value that wraps; as unsigned, differences of two times are right across the wrap.
+uint32_t messageTime()
+{
+    return static_cast<uint32_t>(GetMessageTime());
+}
+
 // The modifier keys as they were when the message being handled was sent.
 uint32_t heldModifiers()
 {
@@ -583,6 +590,7 @@ WindowEvent Win32NativeWindow::pointerEvent(Type type, const Surface& surface, i
     event.x = x;
     event.y = y;
     event.modifiers = heldModifiers();
+    event.time = messageTime();
     return event;
 }
 
@@ -661,6 +669,7 @@ void Win32NativeWindow::keyDown(WPARAM virtualKey)
     WindowEvent event;
     event.type = Type::kKeyPress;
     event.modifiers = heldModifiers();
+    event.time = messageTime();
     event.key = keyOf(virtualKey);
     if (event.key == Key::kNone) {
         // Control with a letter gives the letter with the Control modifier, as on the
@@ -680,6 +689,7 @@ void Win32NativeWindow::keyUp(WPARAM virtualKey)
     WindowEvent event;
     event.type = Type::kKeyRelease;
     event.modifiers = heldModifiers();
+    event.time = messageTime();
     event.key = keyOf(virtualKey);
     queue_.push(event);
 }
@@ -705,6 +715,7 @@ void Win32NativeWindow::character(WPARAM codeUnit)
     WindowEvent event;
     event.type = Type::kKeyPress;
     event.modifiers = heldModifiers();
+    event.time = messageTime();
     encodeUtf8(codePoint, event.text);
     queue_.push(event);
 }

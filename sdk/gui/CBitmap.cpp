@@ -4,12 +4,15 @@
 
 #include "sdk/gui/CDrawContext.h"
 #include "sdk/gui/ImageResources.h"
+#include "sdk/gui/SharedImages.h"
 
-CBitmap::CBitmap(int32_t id) : resourceId(id)
+CBitmap::CBitmap(int32_t id) : resourceId(id), shared(gui::sharedImageResource(id, 1.0))
 {
-    gui::DecodedImage image;
-    gui::loadImageResource(id, image);
-    adopt(image);
+    if (shared != nullptr) {
+        loaded = true;
+        return;
+    }
+    adopt(gui::DecodedImage{});
 }
 
 CBitmap::CBitmap(const uint8_t* pngData, size_t size)
@@ -77,29 +80,24 @@ std::unique_ptr<gui::Canvas> CBitmap::maskedCopy(const gui::Canvas& source, cons
 const gui::Canvas& CBitmap::pixelsFor(double scale)
 {
     if (scale == 1.0 || !loaded || resourceId < 0) {
-        return *canvas;
+        return image();
     }
     if (zoomedScale != scale) {
         zoomedScale = scale;
         zoomed.reset();
         zoomedMasked.reset();
-        gui::DecodedImage image;
         const int32_t id = gui::scaledImageId(resourceId, scale);
+        if (id >= 0) {
+            zoomed = gui::sharedImageResource(id, scale);
+        }
         // Only an image of exactly the zoomed size is taken; anything else would be drawn
         // out of place.
-        if (id >= 0 && gui::loadImageResource(id, image) && image.width == gui::scaledLength(getWidth(), scale) &&
-            image.height == gui::scaledLength(getHeight(), scale)) {
-            zoomed = gui::createCanvas(image.width, image.height, scale);
-            uint32_t* target = zoomed->mutablePixels();
-            const int32_t strideWords = zoomed->stride() / 4;
-            for (int32_t y = 0; y < image.height; ++y) {
-                std::memcpy(&target[y * strideWords], &image.pixels[static_cast<size_t>(y) * image.width],
-                            static_cast<size_t>(image.width) * sizeof(uint32_t));
-            }
-            zoomed->pixelsChanged();
+        if (zoomed != nullptr && (zoomed->width() != gui::scaledLength(getWidth(), scale) ||
+                                  zoomed->height() != gui::scaledLength(getHeight(), scale))) {
+            zoomed.reset();
         }
     }
-    return zoomed != nullptr ? *zoomed : *canvas;
+    return zoomed != nullptr ? *zoomed : image();
 }
 
 const gui::Canvas& CBitmap::maskedPixels(double scale)
@@ -108,7 +106,7 @@ const gui::Canvas& CBitmap::maskedPixels(double scale)
     if (!hasTransparentColour) {
         return source;
     }
-    if (&source == canvas.get()) {
+    if (&source == &image()) {
         if (!masked) {
             masked = maskedCopy(source, transparentColour);
         }

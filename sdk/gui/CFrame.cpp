@@ -424,6 +424,7 @@ void CFrame::handleEvent(const platform::WindowEvent& event)
 void CFrame::mouseDown(const platform::WindowEvent& event)
 {
     mousePosition = unitsOf(event.x, event.y);
+    mouseTime = event.time;
     mouseButtons = buttonsFromEvent(event.modifiers, event.button);
     if (hasPopup()) {
         // A click in the window while a menu is open only closes the menu.
@@ -458,6 +459,7 @@ void CFrame::mouseDown(const platform::WindowEvent& event)
 void CFrame::mouseMoved(const platform::WindowEvent& event)
 {
     mousePosition = unitsOf(event.x, event.y);
+    mouseTime = event.time;
     if (mouseView == nullptr) {
         return;
     }
@@ -469,6 +471,7 @@ void CFrame::mouseMoved(const platform::WindowEvent& event)
 void CFrame::mouseUp(const platform::WindowEvent& event)
 {
     mousePosition = unitsOf(event.x, event.y);
+    mouseTime = event.time;
     if (mouseView == nullptr) {
         return;
     }

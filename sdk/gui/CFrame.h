@@ -93,6 +93,11 @@ public:
     /// Where the pointer was last seen, and which buttons and modifiers were held.
     CPoint getCurrentMouseLocation() const { return mousePosition; }
     int32_t getCurrentMouseButtons() const { return mouseButtons; }
+    /// When the window system saw the pointer event being handled (or the last one), in
+    /// its own milliseconds (platform::WindowEvent::time): views that time a gesture take
+    /// the unsigned difference of two such times, which holds however late the events are
+    /// read and across the clock's wrap.
+    uint32_t getCurrentMouseTime() const { return mouseTime; }
 
     void draw(CDrawContext* drawContext) override;
 
@@ -121,6 +126,7 @@ private:
     CView* mouseView = nullptr;   ///< the view that took the press of the gesture in progress
     CPoint mousePosition;
     int32_t mouseButtons = 0;
+    uint32_t mouseTime = 0;
     bool pressedInPopup = false;  ///< a press landed inside an open menu list
     bool trackedPointer = false;  ///< the pointer moved over a menu's entries
 };

@@ -91,6 +91,43 @@ TEST_F(EditorWindow, OpenAndCloseRepeatedly)
     EXPECT_EQ(platform::stubCurrentWindow(), nullptr);
 }
 
+TEST_F(EditorWindow, AWindowDrawsTheSameWhileAnotherInstanceSharingItsImagesComesAndGoes)
+{
+    for (const double scale : {1.0, 2.0}) {
+        SCOPED_TRACE(scale);
+        platform::DisplayInfo display;
+        display.scale = scale;
+        platform::stubSetDisplayInfo(display);
+        // Alone, the only holder of its images.
+        createEffect();
+        ASSERT_TRUE(openWindow());
+        idle();
+        const std::vector<uint32_t> alone = window().windowPixels();
+        closeWindow();
+        destroyEffect();
+
+        // Another instance is made first and opens its window; it closes and goes while
+        // this one's window is open, and this one draws the whole window again.
+        auto* other = new CEdgeformEffect(&testing_host::ScriptedHost::callback);
+        new CEdgeformEditor(other);
+        AEffect* record = other->getAeffect();
+        record->dispatcher(record, effOpen, 0, 0, nullptr, 0.0f);
+        ASSERT_EQ(record->dispatcher(record, effEditOpen, 0, 0, reinterpret_cast<void*>(kParentWindow), 0.0f), 1);
+        record->dispatcher(record, effEditIdle, 0, 0, nullptr, 0.0f);
+        createEffect();
+        ASSERT_TRUE(openWindow());
+        idle();
+        record->dispatcher(record, effEditClose, 0, 0, nullptr, 0.0f);
+        record->dispatcher(record, effClose, 0, 0, nullptr, 0.0f);
+        frame().redraw();
+        idle();
+        EXPECT_TRUE(window().windowPixels() == alone) << "the window's pixels changed";
+        closeWindow();
+        destroyEffect();
+    }
+    platform::stubSetDisplayInfo(platform::DisplayInfo{});
+}
+
 TEST_F(EditorWindow, AHostChangeWhileClosedShowsAtTheNextOpen)
 {
     createEffect();

@@ -636,6 +636,63 @@ TEST_F(CompareButton, TheHoldIsTimedFromThePressAlsoWithoutAnIdleBeforeTheReleas
     }
 }
 
+TEST_F(CompareButton, TheHoldIsTheTimeBetweenThePressAndTheReleaseHoweverLateTheyAreRead)
+{
+    openWith();
+    // The host stops calling idle: events wait in the queue and are read at the next
+    // idle, `readLateMs` after the release. The press is read at once only where said.
+    const struct {
+        const char* name;
+        uint32_t startTick;
+        bool pressReadAtOnce;
+        uint32_t heldMs;
+        uint32_t readLateMs;
+        bool menu;
+    } cases[] = {
+        {"held 700 ms, both read in one idle", 100000, false, 700, 0, true},
+        {"held 399 ms, both read in one idle", 100000, false, 399, 0, false},
+        {"held 400 ms, both read in one idle", 100000, false, 400, 0, true},
+        {"a 100 ms click whose release is read 600 ms late", 100000, true, 100, 600, false},
+        {"held 700 ms across the clock's wrap", 0xFFFFFE00u, false, 700, 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::stubSetTickCount(c.startTick);
+        bool cleanA = false;
+        bool cleanB = false;
+        int32_t before = -1;
+        bar().getCompareState(cleanA, cleanB, before);
+        clearHostCalls();
+
+        platform::WindowEvent event;
+        event.x = kCompare.x;
+        event.y = kCompare.y;
+        event.button = 1;
+        event.type = platform::WindowEvent::Type::kButtonPress;
+        window().push(event);
+        if (c.pressReadAtOnce) {
+            idle();
+        }
+        platform::stubAdvanceTickCount(c.heldMs);
+        event.type = platform::WindowEvent::Type::kButtonRelease;
+        window().push(event);
+        platform::stubAdvanceTickCount(c.readLateMs);
+        idle();
+
+        int32_t after = -1;
+        bar().getCompareState(cleanA, cleanB, after);
+        if (c.menu) {
+            EXPECT_EQ(frame().getPopupCount(), 1u) << "held long enough: the menu";
+            EXPECT_EQ(after, before) << "no swap";
+            EXPECT_EQ(countCalls(audioMasterAutomate), 0u);
+            chooseInMenu(0, 2); // Cancel
+        } else {
+            EXPECT_EQ(frame().getPopupCount(), 0u) << "a click opens no menu";
+            EXPECT_EQ(after, 1 - before) << "a click swaps";
+        }
+    }
+}
+
 TEST_F(CompareButton, SwapAndSwapBackWithTheEditMarkOfEachSlot)
 {
     writePreset("Soft.kpt", 0.25f);

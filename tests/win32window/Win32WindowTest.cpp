@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/NativeWindow.h"
@@ -309,6 +310,32 @@ TEST_F(Win32Window, ButtonsArriveWithTheirNumberAndPosition)
         }
         EXPECT_EQ(GetCapture(), nullptr);
     }
+}
+
+TEST_F(Win32Window, ButtonsCarryTheTimesOfTheInputNotOfTheirReading)
+{
+    pointerTo(child(), 50, 40);
+    ASSERT_TRUE(record->waitFor([](const WindowEvent& e) { return e.type == Type::kMotion && e.x == 50; }));
+    record->events.clear();
+    // Input that says when it happened: a press and a release 700 ms apart, across the
+    // wrap of the 32-bit tick count, read together long after.
+    const DWORD pressed = 0xFFFFFF00u;
+    const DWORD released = pressed + 700u;
+    for (const auto& [flags, time] : {std::pair<DWORD, DWORD>{MOUSEEVENTF_LEFTDOWN, pressed},
+                                      std::pair<DWORD, DWORD>{MOUSEEVENTF_LEFTUP, released}}) {
+        INPUT input{};
+        input.type = INPUT_MOUSE;
+        input.mi.dwFlags = flags;
+        input.mi.time = time;
+        SendInput(1, &input, sizeof input);
+    }
+    ASSERT_TRUE(record->waitFor(isType(Type::kButtonRelease)));
+    const auto presses = record->of(Type::kButtonPress);
+    const auto releases = record->of(Type::kButtonRelease);
+    ASSERT_EQ(presses.size(), 1u);
+    ASSERT_EQ(releases.size(), 1u);
+    EXPECT_EQ(presses[0].time, pressed);
+    EXPECT_EQ(releases[0].time - presses[0].time, 700u);
 }
 
 TEST_F(Win32Window, ADragLeavingTheWindowKeepsArrivingUntilTheRelease)

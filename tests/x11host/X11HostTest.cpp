@@ -754,5 +754,60 @@ TEST_F(X11Host, HoldingTheCompareButtonOpensAMenuWhoseSwapExchangesTheSettingsAn
     EXPECT_EQ(topLevelWindows(), before) << "a short click opened a menu";
 }
 
+TEST_F(X11Host, TheCompareButtonsHoldIsTimedByTheServerWhenTheHostDoesNotIdle)
+{
+    effect->setParameter(effect, kGain, 0.9f);
+    ASSERT_NE(openEditor(parent), static_cast<xcb_window_t>(XCB_NONE));
+    idle();
+    const std::vector<xcb_window_t> before = topLevelWindows();
+
+    // The host's idle stalls: nothing reads the editor's events in the pauses.
+    const struct {
+        const char* name;
+        bool pressReadAtOnce;
+        std::chrono::milliseconds held;
+        std::chrono::milliseconds stall; ///< after the release, before the next idle
+        bool menu;
+    } cases[] = {
+        {"held 700 ms with no idle", false, std::chrono::milliseconds(700), std::chrono::milliseconds(0), true},
+        {"a 100 ms click read 600 ms late", true, std::chrono::milliseconds(100), std::chrono::milliseconds(600),
+         false},
+    };
+    float gain = 0.9f;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        pointAt(kCompareX, kCompareY);
+        idle();
+        host.automated.clear();
+        xhost->button(true, 1);
+        if (c.pressReadAtOnce) {
+            // Long enough for the press to reach the editor; far below the hold time.
+            const auto start = std::chrono::steady_clock::now();
+            while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(30)) {
+                idle();
+                std::this_thread::sleep_for(kPause);
+            }
+        }
+        std::this_thread::sleep_for(c.held);
+        xhost->button(false, 1);
+        std::this_thread::sleep_for(c.stall);
+        if (c.menu) {
+            WindowGeometry geometry;
+            const xcb_window_t menu = waitForMenu(before, geometry);
+            ASSERT_NE(menu, static_cast<xcb_window_t>(XCB_NONE)) << "the hold opened no menu";
+            EXPECT_FLOAT_EQ(parameter(kGain), gain) << "a held button is no click";
+            EXPECT_TRUE(host.automated.empty()) << "the held button swapped";
+            // Cancel, the third entry.
+            clickInMenu(geometry, kMenuTextX, kMenuMargin + 2 * kMenuRow + kMenuRow / 2);
+            ASSERT_TRUE(idleUntil([&] { return !isTopLevel(menu); })) << "the menu stayed";
+            EXPECT_FLOAT_EQ(parameter(kGain), gain) << "Cancel changes nothing";
+        } else {
+            gain = gain == 0.9f ? 0.5f : 0.9f;
+            ASSERT_TRUE(idleUntil([&] { return parameter(kGain) == gain; })) << "Gain is " << parameter(kGain);
+            EXPECT_EQ(topLevelWindows(), before) << "a short click opened a menu";
+        }
+    }
+}
+
 } // namespace
 } // namespace x11host_test
