@@ -98,7 +98,7 @@ Page custom ReportPage
 ; uninstaller's list. Kind is F for a file, D for a bundle folder.
 !macro Installed KIND PATH LABEL
   StrCpy $Report "$Report${LABEL}:$\r$\n    ${PATH}$\r$\n"
-  FileWrite $ListFile "${KIND} ${PATH}$\r$\n"
+  FileWriteUTF16LE $ListFile "${KIND} ${PATH}$\r$\n"
 !macroend
 
 Section "-Begin"
@@ -160,7 +160,7 @@ Section "-End"
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
   ; Also a copy of the last page beside the uninstaller.
   FileOpen $0 "$AppFolder\installed.txt" w
-  FileWrite $0 "$Report"
+  FileWriteUTF16LE /BOM $0 "$Report"
   FileClose $0
 SectionEnd
 
@@ -275,7 +275,7 @@ Section "Uninstall"
   ${IfNot} ${Errors}
     ${Do}
       ClearErrors
-      FileRead $0 $1
+      FileReadUTF16LE $0 $1
       ${If} ${Errors}
         ${ExitDo}
       ${EndIf}
