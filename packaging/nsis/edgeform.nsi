@@ -80,7 +80,11 @@ Var ListFile       ; handle of the list of installed files
 
 !define MUI_ABORTWARNING
 !define MUI_COMPONENTSPAGE_NODESC
-!define MUI_COMPONENTSPAGE_TEXT_TOP "Choose the plug-in formats to install. CLAP and VST3 go into the folders every host searches; the VST2 folder is chosen next."
+!if "${ARCH}" == "win64"
+  !define MUI_COMPONENTSPAGE_TEXT_TOP "Choose the plug-in formats to install. CLAP and VST3 go into the folders every host searches; the VST2 folder is chosen next."
+!else
+  !define MUI_COMPONENTSPAGE_TEXT_TOP "Choose what to install for your 32-bit hosts; the VST2 folder is chosen next."
+!endif
 !insertmacro MUI_PAGE_COMPONENTS
 !define MUI_PAGE_HEADER_TEXT "VST2 Folder"
 !define MUI_PAGE_HEADER_SUBTEXT "Choose the folder your host loads VST2 plug-ins from."
