@@ -11,7 +11,8 @@
 #     uninstall.sh removes the modules and leaves the user's presets;
 #   - the Windows installers, silently under wine, each in a scratch prefix: the files in
 #     their folders, the uninstall entry, the installed VST3 bundle and CLAP file loading in
-#     the x64 test host, the VST2 folder and component switches and the remembered folder,
+#     the x64 test host, the VST2 folder and component switches, the remembered folder, a
+#     reinstall into another folder taking the modules out of the old one,
 #     the x64 installer refusing 32-bit Windows, and the uninstaller removing the modules
 #     and keeping a user's preset.
 set -euo pipefail
@@ -203,14 +204,17 @@ check "the uninstaller removes the modules, the bundle and its own folder" none_
 check "the uninstaller removes the uninstall entry" not registry_has win64 "$key64" UninstallString
 check "the uninstaller keeps the user's presets" test "$(cat "$presets64/Mine.kpt")" = "the user"
 # The switches, and the folder remembered for the next install.
-check "Setup /S /VST2DIR=C:\\Studio\\VST /COMPONENTS=vst2,presets" \
-  in_prefix win64 "$setup64" /S '/VST2DIR=C:\Studio\VST' /COMPONENTS=vst2,presets
+check "Setup /S /VST2DIR=\"C:\\Studio VST\" /COMPONENTS=vst2,presets" \
+  in_prefix win64 "$setup64" /S '/VST2DIR=C:\Studio VST' /COMPONENTS=vst2,presets
 check "only VST2 and the presets, VST2 into the folder named" bash -c '
-  [ -f "$1/Studio/VST/Edgeform.dll" ] && [ ! -e "$2/CLAP/Edgeform.clap" ] && [ ! -e "$2/VST3/Edgeform.vst3" ] &&
+  [ -f "$1/Studio VST/Edgeform.dll" ] && [ ! -e "$2/CLAP/Edgeform.clap" ] && [ ! -e "$2/VST3/Edgeform.vst3" ] &&
   [ ! -e "$2/VST2/Edgeform.dll" ]' _ "$drive" "$common"
+check "an install into another VST2 folder (/D=)" in_prefix win64 "$setup64" /S '/D=C:\OtherVST'
+check "... takes the modules out of the folder chosen before" bash -c '
+  [ -f "$1/OtherVST/Edgeform.dll" ] && [ ! -e "$1/Studio VST/Edgeform.dll" ]' _ "$drive"
 in_prefix win64 "$app64/Uninstall.exe" /S
 check "the next install offers the last VST2 folder" in_prefix win64 "$setup64" /S /COMPONENTS=vst2
-check "... and installs there" test -f "$drive/Studio/VST/Edgeform.dll"
+check "... and installs there" test -f "$drive/OtherVST/Edgeform.dll"
 in_prefix win64 "$app64/Uninstall.exe" /S
 
 echo "== the 32-bit installer"

@@ -98,6 +98,43 @@ Page custom ReportPage
 !insertmacro MUI_UNPAGE_INSTFILES
 !insertmacro MUI_LANGUAGE "English"
 
+; Removes what a list of installed files names (F: a file, D: a bundle folder): the
+; uninstaller's work, and an install's first step, so that a module left in a VST2 folder
+; chosen before does not stay behind.
+!macro RemoveListed LIST
+  ClearErrors
+  FileOpen $0 "${LIST}" r
+  ${IfNot} ${Errors}
+    ${Do}
+      ClearErrors
+      FileReadUTF16LE $0 $1
+      ${If} ${Errors}
+        ${ExitDo}
+      ${EndIf}
+      ; The line without its line end.
+      ${Do}
+        StrCpy $2 $1 1 -1
+        ${If} $2 == "$\r"
+        ${OrIf} $2 == "$\n"
+          StrCpy $1 $1 -1
+        ${Else}
+          ${ExitDo}
+        ${EndIf}
+      ${Loop}
+      StrCpy $2 $1 2
+      StrCpy $3 $1 "" 2
+      ${If} $2 == "F "
+        Delete "$3"
+        DetailPrint "Removed $3"
+      ${ElseIf} $2 == "D "
+        RMDir /r "$3"
+        DetailPrint "Removed $3"
+      ${EndIf}
+    ${Loop}
+    FileClose $0
+  ${EndIf}
+!macroend
+
 ; Notes one installed file or folder: on the last page, and (unless it is a preset) in the
 ; uninstaller's list. Kind is F for a file, D for a bundle folder.
 !macro Installed KIND PATH LABEL
@@ -107,6 +144,7 @@ Page custom ReportPage
 
 Section "-Begin"
   SetShellVarContext all
+  !insertmacro RemoveListed "$AppFolder\installed-files.txt"
   CreateDirectory "$AppFolder"
   FileOpen $ListFile "$AppFolder\installed-files.txt" w
   StrCpy $Report ""
@@ -185,6 +223,23 @@ Function ChooseSection
     !insertmacro UnselectSection $R7
 FunctionEnd
 
+; $R0 without its quotes: a switch whose value has spaces arrives quoted whole
+; ("/VST2DIR=D:\My Plugins") or in part (/VST2DIR="D:\My Plugins"), and no Windows path holds
+; a quote. A value ends where the next switch starts (" /").
+Function StripQuotes
+  StrCpy $R1 ""
+  StrCpy $R2 0
+  loop:
+    StrCpy $R3 $R0 1 $R2
+    StrCmp $R3 "" done
+    IntOp $R2 $R2 + 1
+    StrCmp $R3 '"' loop
+    StrCpy $R1 "$R1$R3"
+    Goto loop
+  done:
+  StrCpy $R0 $R1
+FunctionEnd
+
 Function .onInit
   SetShellVarContext all
 !if "${ARCH}" == "win64"
@@ -212,6 +267,7 @@ Function .onInit
     StrCpy $INSTDIR $0
   ${EndIf}
   ${GetParameters} $R0
+  Call StripQuotes
   ClearErrors
   ${GetOptions} $R0 "/VST2DIR=" $R1
   ${IfNot} ${Errors}
@@ -271,40 +327,10 @@ Function un.onInit
 !endif
 FunctionEnd
 
-; Removes what the installer listed (F: a file, D: a bundle folder), then its own files and
-; entry. The presets folder and the plug-in's settings are left as they are.
+; Removes what the installer listed, then its own files and entry. The presets folder and
+; the plug-in's settings are left as they are.
 Section "Uninstall"
-  ClearErrors
-  FileOpen $0 "$INSTDIR\installed-files.txt" r
-  ${IfNot} ${Errors}
-    ${Do}
-      ClearErrors
-      FileReadUTF16LE $0 $1
-      ${If} ${Errors}
-        ${ExitDo}
-      ${EndIf}
-      ; The line without its line end.
-      ${Do}
-        StrCpy $2 $1 1 -1
-        ${If} $2 == "$\r"
-        ${OrIf} $2 == "$\n"
-          StrCpy $1 $1 -1
-        ${Else}
-          ${ExitDo}
-        ${EndIf}
-      ${Loop}
-      StrCpy $2 $1 2
-      StrCpy $3 $1 "" 2
-      ${If} $2 == "F "
-        Delete "$3"
-        DetailPrint "Removed $3"
-      ${ElseIf} $2 == "D "
-        RMDir /r "$3"
-        DetailPrint "Removed $3"
-      ${EndIf}
-    ${Loop}
-    FileClose $0
-  ${EndIf}
+  !insertmacro RemoveListed "$INSTDIR\installed-files.txt"
   Delete "$INSTDIR\installed-files.txt"
   Delete "$INSTDIR\installed.txt"
   Delete "$INSTDIR\Uninstall.exe"
