@@ -24,7 +24,8 @@ constexpr int32_t kProgramCount = 16;
 /// The version as hosts read it from effGetVendorVersion: 1.3.1 is 1301 (the minor and
 /// the patch number below ten and a hundred; the LV2 description splits it the same way).
 constexpr int32_t kVendorVersion = kVersionMajor * 1000 + kVersionMinor * 100 + kVersionPatch;
-static_assert(kVersionMinor < 10 && kVersionPatch < 100, "the vendor version holds one minor digit and two patch digits");
+static_assert(kVersionMinor < 10 && kVersionPatch < 100,
+              "the vendor version holds one minor digit and two patch digits");
 
 constexpr const char* kEffectName = "Corvel Edgeform Native";
 constexpr const char* kProductShortName = "Kelt AS";

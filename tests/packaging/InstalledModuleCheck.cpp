@@ -37,7 +37,8 @@ struct Audio {
     {
         for (size_t c = 0; c < samples.size(); ++c) {
             for (int32_t i = 0; i < kFrames; ++i)
-                samples[c][i] = 0.5f * static_cast<float>(std::sin(2.0 * M_PI * 1000.0 * (block * kFrames + i) / 48000.0));
+                samples[c][i] =
+                    0.5f * static_cast<float>(std::sin(2.0 * M_PI * 1000.0 * (block * kFrames + i) / 48000.0));
             pointers[c] = samples[c].data();
         }
     }

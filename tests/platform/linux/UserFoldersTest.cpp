@@ -10,8 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "ScopedEnvironment.h"
-#include "support/ScratchFolder.h"
 #include "platform/UserFolders.h"
+#include "support/ScratchFolder.h"
 
 namespace {
 
