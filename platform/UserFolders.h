@@ -21,8 +21,8 @@ std::string defaultPresetsFolder(const std::string& productName);
 /// copied beside it and renamed into its place whole. A folder with anything in it is
 /// never touched, so the user's own files are never overwritten, and a copy cut short
 /// leaves no half-filled folder. True when it seeded the folder.
-/// - Linux: the data folders of $XDG_DATA_DIRS (/usr/local/share:/usr/share when unset),
-///   then /usr/share; only regular files and folders are copied.
+/// - Linux: the data folders of $XDG_DATA_DIRS (/usr/local/share:/usr/share when unset);
+///   only regular files and folders are copied.
 /// - Windows: nothing (the installer puts the factory presets into the default folder).
 /// [main thread; the editor calls it when it opens, never while a host scans]
 bool seedPresetsFolder(const std::string& productName, const std::string& folder);

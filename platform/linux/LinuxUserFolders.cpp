@@ -71,8 +71,7 @@ bool findBaseFolder(const char* variable, const char* fallback, std::string& fol
 }
 
 // The system's data folders, most important first (XDG_DATA_DIRS; relative entries
-// count for nothing), and /usr/share, where the system's packages put their data, last
-// even when a session's list leaves it out.
+// count for nothing).
 std::vector<std::string> systemDataFolders()
 {
     const char* value = std::getenv("XDG_DATA_DIRS");
@@ -90,7 +89,6 @@ std::vector<std::string> systemDataFolders()
         }
         start = end + 1;
     }
-    folders.emplace_back("/usr/share");
     return folders;
 }
 
