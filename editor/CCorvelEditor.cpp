@@ -64,6 +64,10 @@ void CCorvelEditor::createPresetControls(const std::array<CBitmap*, 8>& images)
     if (frame == nullptr || presetHost == nullptr || corvelEffect == nullptr) {
         return;
     }
+    // A system-wide install's factory presets, for a user who has none yet.
+    if (settings.presetPath == defaultPresetsFolder) {
+        platform::seedPresetsFolder(productName, defaultPresetsFolder);
+    }
     presetBar = std::make_unique<CPresetBar>(settings.presetPath, defaultPresetsFolder, frame, this, *presetHost, images,
                                              frame->getViewSize().width());
     presetBarLink = presetBar.get();

@@ -11,6 +11,7 @@
 #include "editor/CValueDisplay.h"
 #include "effect/CEdgeformEffect.h"
 #include "effect/EdgeformParameters.h"
+#include "effect/EdgeformVersion.h"
 #include "presets/CPresetBar.h"
 #include "sdk/gui/CBitmap.h"
 #include "sdk/gui/CFrame.h"
@@ -178,7 +179,7 @@ bool CEdgeformEditor::open(void* parentWindow)
         frame->addView(clipLights[i]);
     }
 
-    createOptionsMenu(kOptionsButton, this, kOptionsTag, presetImages[kAboutImageSlot], kVersion,
+    createOptionsMenu(kOptionsButton, this, kOptionsTag, presetImages[kAboutImageSlot], edgeform::kVersionText,
                       COptionsButton::kAboutCentred);
     if (optionsButton != nullptr) {
         optionsButton->setBypassText("Byp");

@@ -73,6 +73,5 @@ enum ImageId : int32_t {
 
 /// The sliders' handle travel: from the top of the slider to its bottom less the handle.
 constexpr int32_t kHandleHeight = 43;
-constexpr const char* kVersion = "1.3.1";
 
 }  // namespace edgeform::layout

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "effect/EdgeformVersion.h"
 #include "sdk/AEffect.h"
 
 namespace edgeform {
@@ -20,7 +21,11 @@ constexpr int32_t kUniqueId = fourCharCode('K', 'E', 'd', 'g');
 /// The engine's look-ahead in samples at the base rate family; reported as latency.
 constexpr uint8_t kLatencySamples = 20;
 constexpr int32_t kProgramCount = 16;
-constexpr int32_t kVendorVersion = 1301;
+/// The version as hosts read it from effGetVendorVersion: 1.3.1 is 1301 (the minor and
+/// the patch number below ten and a hundred; the LV2 description splits it the same way).
+constexpr int32_t kVendorVersion = kVersionMajor * 1000 + kVersionMinor * 100 + kVersionPatch;
+static_assert(kVersionMinor < 10 && kVersionPatch < 100,
+              "the vendor version holds one minor digit and two patch digits");
 
 constexpr const char* kEffectName = "Corvel Edgeform Native";
 constexpr const char* kProductShortName = "Kelt AS";

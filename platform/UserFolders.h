@@ -15,6 +15,18 @@ namespace platform {
 /// [main thread]
 std::string defaultPresetsFolder(const std::string& productName);
 
+/// Gives a user who has no presets yet the factory presets of a system-wide install: when
+/// `folder` (the default presets folder) is missing or an empty folder, the first of the
+/// system's data folders that holds Tamrel/Corvel Plugins/Presets/Native/<productName> is
+/// copied beside it and renamed into its place whole. A folder with anything in it is
+/// never touched, so the user's own files are never overwritten, and a copy cut short
+/// leaves no half-filled folder. True when it seeded the folder.
+/// - Linux: the data folders of $XDG_DATA_DIRS (/usr/local/share:/usr/share when unset);
+///   only regular files and folders are copied.
+/// - Windows: nothing (the installer puts the factory presets into the default folder).
+/// [main thread; the editor calls it when it opens, never while a host scans]
+bool seedPresetsFolder(const std::string& productName, const std::string& folder);
+
 /// Where the settings of `settingsName` are kept, as a text to show the user.
 /// - Linux: the settings file $XDG_CONFIG_HOME/Kelt Plugins/<settingsName>.conf
 ///   ($HOME/.config when unset or not absolute); empty when no home folder is known.

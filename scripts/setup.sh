@@ -35,6 +35,14 @@ packages=(
   wine              # runs the Windows test suites, and the install scripts with their cmd
   wine32:i386       # 32-bit wine
   wine64            # 64-bit wine (its loader is /usr/lib/wine/wine64): the x64 suite
+  dpkg-dev          # packages: dpkg-shlibdeps for the .deb's Depends
+  fakeroot          # packages: dpkg-deb and lintian's unpacking without root
+  lintian           # packages: checks the .deb
+  nsis              # packages: makensis builds the Windows installers
+  zip               # packages: the Windows zips
+  x11-apps          # installer screenshots: xwd grabs the Xvfb screen
+  netpbm            # installer screenshots: xwdtopnm and pnmtopng
+  xdotool           # installer screenshots: presses the installer's buttons
 )
 
 # wine32 is an i386 package: the architecture must be known before it can be installed.

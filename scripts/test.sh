@@ -2,7 +2,8 @@
 # Builds and runs every test: the plain suite (with the real-host scanner checks),
 # the fuzz targets for a bounded time each (when clang is present), the suite again
 # under AddressSanitizer + UndefinedBehaviorSanitizer, the threading tests under
-# ThreadSanitizer, and the 32-bit and x64 Windows builds' suites under wine.
+# ThreadSanitizer, the 32-bit and x64 Windows builds' suites under wine, and the packages
+# made from those builds (scripts/test-packages.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -37,5 +38,9 @@ TSAN_OPTIONS=halt_on_error=1 \
 
 echo "== Windows builds under wine: 32-bit and x64, side by side"
 bash "$root/scripts/test-windows.sh"
+
+# Last: the packages are made from the release and Windows builds above.
+echo "== packages and installers"
+bash "$root/scripts/test-packages.sh"
 
 echo "== all tests passed"

@@ -54,6 +54,12 @@ std::string defaultPresetsFolder(const std::string& productName)
     return state.dataHome + "/Tamrel/Corvel Plugins/Presets/Native/" + productName;
 }
 
+// Tests of the editor start from the folders they arrange; the system has no presets here.
+bool seedPresetsFolder(const std::string&, const std::string&)
+{
+    return false;
+}
+
 std::string settingsFilePath(const std::string& settingsName)
 {
     Folders& state = folders();

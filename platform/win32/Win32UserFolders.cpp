@@ -40,6 +40,11 @@ std::string defaultPresetsFolder(const std::string& productName)
     return programFilesFolder() + kPresetsBelowProgramFiles + productName;
 }
 
+bool seedPresetsFolder(const std::string&, const std::string&)
+{
+    return false;
+}
+
 std::string settingsFilePath(const std::string& settingsName)
 {
     return kSettingsRoot + settingsKeyPath(settingsName);

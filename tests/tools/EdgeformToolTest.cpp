@@ -639,3 +639,10 @@ TEST_F(EdgeformToolTest, DemoWritesTheDryClipTheProcessedClipAndThePlot)
 }
 
 } // namespace
+
+TEST_F(EdgeformToolTest, VersionIsTheProjectsVersion)
+{
+    const ToolResult run = runTool({"--version"}, folder.string());
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.output, std::string("edgeform ") + EDGEFORM_PROJECT_VERSION + "\n");
+}

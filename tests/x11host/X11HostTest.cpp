@@ -58,6 +58,7 @@ constexpr xcb_keysym_t kKeysymMinus = 0x2d;
 constexpr xcb_keysym_t kKeysymOne = 0x31;
 constexpr xcb_keysym_t kKeysymTwo = 0x32;
 constexpr xcb_keysym_t kKeysymReturn = 0xff0d;
+constexpr xcb_keysym_t kKeysymEscape = 0xff1b;
 
 // The preset bar's buttons, by a point inside each.
 constexpr int kCompareX = 23;
@@ -171,6 +172,9 @@ protected:
         const std::string configHome = (home->path / "config").string();
         environment.set("XDG_DATA_HOME", dataHome);
         environment.set("XDG_CONFIG_HOME", configHome);
+        // No system-wide install's factory presets reach these editors (an installed
+        // package would otherwise fill the empty presets folder), unless a test names some.
+        environment.set("XDG_DATA_DIRS", (home->path / "no-system").string());
         platform::stubSetUserFolders(dataHome, configHome);
         module = new testing_host::LoadedModule(EDGEFORM_MODULE_PATH);
     }
@@ -717,6 +721,51 @@ TEST_F(X11Host, APresetChosenFromTheLoadMenuIsLoadedAndTheMenuClosesAndLetsThePo
     EXPECT_EQ(programName(), "Beta");
     EXPECT_EQ(topLevelWindows(), before);
     EXPECT_TRUE(xhost->pointerIsFree()) << "the menu's pointer grab outlived it";
+}
+
+// A user with no presets folder opens the editor of a system-wide install: the Load menu
+// lists the system's factory presets, with nothing run before.
+TEST_F(X11Host, TheFirstEditorOfASystemInstallListsItsFactoryPresetsInLoad)
+{
+    const std::filesystem::path system = home->path / "usr-share";
+    const std::filesystem::path factory =
+        system / "Tamrel" / "Corvel Plugins" / "Presets" / "Native" / "Corvel Edgeform";
+    // The build's factory presets, <Folder>/<Name>.kpt beside the build's own files.
+    for (const auto& folder : std::filesystem::directory_iterator(EDGEFORM_FACTORY_PRESETS)) {
+        if (!folder.is_directory()) {
+            continue;
+        }
+        for (const auto& file : std::filesystem::directory_iterator(folder.path())) {
+            if (file.path().extension() == ".kpt") {
+                std::filesystem::create_directories(factory / folder.path().filename());
+                std::filesystem::copy_file(file.path(), factory / folder.path().filename() / file.path().filename());
+            }
+        }
+    }
+    environment.set("XDG_DATA_DIRS", system.string());
+    ASSERT_FALSE(std::filesystem::exists(presetsFolder()));
+
+    ASSERT_NE(openEditor(parent), static_cast<xcb_window_t>(XCB_NONE));
+    idle();
+    size_t seeded = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(presetsFolder())) {
+        seeded += entry.path().extension() == ".kpt" ? 1 : 0;
+    }
+    EXPECT_EQ(seeded, 12u);
+
+    // The menu: the title, a separator and one submenu for each of the five folders.
+    const std::vector<xcb_window_t> before = topLevelWindows();
+    pointAt(kLoadX, kLoadY);
+    xhost->button(true, 1);
+    WindowGeometry geometry;
+    const xcb_window_t menu = waitForMenu(before, geometry);
+    xhost->button(false, 1);
+    ASSERT_NE(menu, static_cast<xcb_window_t>(XCB_NONE)) << "no menu window on the root";
+    EXPECT_EQ(geometry.height, 2 * kMenuMargin + 6 * kMenuRow + kMenuSeparator);
+    xhost->key(true, xhost->keycodeOf(kKeysymEscape));
+    xhost->key(false, xhost->keycodeOf(kKeysymEscape));
+    EXPECT_TRUE(idleUntil([&] { return !isTopLevel(menu); })) << "Escape leaves the menu open";
+    environment.set("XDG_DATA_DIRS", (home->path / "no-system").string());
 }
 
 TEST_F(X11Host, HoldingTheCompareButtonOpensAMenuWhoseSwapExchangesTheSettingsAndAClickSwapsBack)

@@ -83,6 +83,7 @@ ToolOptions parseCommandLine(const std::vector<std::string>& arguments)
     std::vector<std::string> positional;
     bool listParams = false;
     bool help = false;
+    bool version = false;
 
     bool optionsEnded = false;
     while (!reader.done()) {
@@ -135,6 +136,8 @@ ToolOptions parseCommandLine(const std::vector<std::string>& arguments)
             takeFlag(option, listParams);
         } else if (option.name == "--help" || option.name == "-h") {
             takeFlag(option, help);
+        } else if (option.name == "--version") {
+            takeFlag(option, version);
         } else {
             throw UsageError("unknown option " + option.name);
         }
@@ -142,6 +145,10 @@ ToolOptions parseCommandLine(const std::vector<std::string>& arguments)
 
     if (help) {
         options.command = Command::Help;
+        return options;
+    }
+    if (version) {
+        options.command = Command::Version;
         return options;
     }
     if (listParams) {
@@ -212,8 +219,10 @@ const char* usageText()
            "  --quiet              no progress display\n"
            "  --out-dir DIR        many inputs: write each output into DIR (created if missing)\n"
            "  --jobs N             many inputs: files processed at once (default: one per core)\n"
-           "  --module PATH        the plug-in module to load (default: the built Edgeform.so)\n"
+           "  --module PATH        the plug-in module to load (default: the built Edgeform.so,\n"
+           "                       else ~/.vst/Edgeform.so, else /usr/lib/vst/Edgeform.so)\n"
            "  --help               this text\n"
+           "  --version            the version of the tool\n"
            "  --                   end of the options: later arguments are file names\n";
 }
 

@@ -6,7 +6,7 @@
 namespace edgeform_tool {
 
 /// What the user asked for on the command line.
-enum class Command { Help, Process, Demo, ListParams };
+enum class Command { Help, Version, Process, Demo, ListParams };
 
 /// How the final report is printed on standard output.
 enum class ReportStyle { Text, Json };

@@ -29,6 +29,7 @@ int main(int argc, char** argv)
         const ToolOptions options = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
         switch (options.command) {
         case Command::Help: std::fputs(usageText(), stdout); break;
+        case Command::Version: std::puts("edgeform " EDGEFORM_VERSION); break;
         case Command::Process: return runProcessCommand(options) == 0 ? 0 : kFailure;
         case Command::Demo: runDemoCommand(options); break;
         case Command::ListParams: runListParamsCommand(options); break;

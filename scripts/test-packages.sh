@@ -1,0 +1,244 @@
+#!/usr/bin/env bash
+# Makes the packages twice with scripts/package.sh from the builds scripts/test.sh made
+# (build/release, build/win64 and build/win32, or the folders EDGEFORM_LINUX_BUILD_DIR,
+# EDGEFORM_WIN64_BUILD_DIR and EDGEFORM_WIN32_BUILD_DIR name) and checks them:
+#   - both runs give the same bytes, and SHA256SUMS holds every file's sum;
+#   - the .deb: its files and fields (dpkg-deb), Depends covering every library the
+#     binaries need, lintian without errors or warnings; unpacked into a scratch root, lv2ls
+#     finds both plug-ins of the bundle, the VST2 (stereo and mono), CLAP and VST3 modules
+#     load and process in the test host, and edgeform --version gives the version;
+#   - the tarball: install.sh into a scratch HOME, a second run keeps a user's edit, and
+#     uninstall.sh removes the modules and leaves the user's presets;
+#   - the Windows installers, silently under wine, each in a scratch prefix: the files in
+#     their folders, the uninstall entry, the installed VST3 bundle and CLAP file loading in
+#     the x64 test host, the VST2 folder and component switches, the remembered folder, a
+#     reinstall into another folder taking the modules out of the old one,
+#     the x64 installer refusing 32-bit Windows, and the uninstaller removing the modules
+#     and keeping a user's preset.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+jobs=${EDGEFORM_JOBS:-$(nproc 2>/dev/null || echo 2)}
+linux_build=${EDGEFORM_LINUX_BUILD_DIR:-$root/build/release}
+win64_build=${EDGEFORM_WIN64_BUILD_DIR:-$root/build/win64}
+win32_build=${EDGEFORM_WIN32_BUILD_DIR:-$root/build/win32}
+version=$(sed -n 's/^project(Edgeform VERSION \([0-9][0-9.]*\).*/\1/p' CMakeLists.txt)
+wine64=$(command -v wine64 || echo /usr/lib/wine/wine64)
+
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/edgeform-packages.XXXXXX")
+cleanup() {
+  for prefix in "$scratch"/wine-*; do
+    [ -d "$prefix" ] && WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
+  done
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+pass() { echo "ok: $*"; }
+not() { ! "$@"; }
+check() {
+  local what=$1; shift
+  if "$@"; then pass "$what"; else fail "$what"; fi
+}
+
+# The test hosts, in the builds that have them already (a no-op when test.sh built them).
+cmake --build "$linux_build" --parallel "$jobs" --target edgeform_installed_module_check >/dev/null
+cmake --build "$win64_build" --parallel "$jobs" --target edgeform_installed_module_check >/dev/null
+host=$linux_build/tests/packaging/edgeform_installed_module_check
+host64=$win64_build/tests/packaging/edgeform_installed_module_check.exe
+
+echo "== packages, twice"
+export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || echo 1700000000)}
+for run in 1 2; do
+  bash scripts/package.sh --linux-build "$linux_build" --win64-build "$win64_build" --win32-build "$win32_build" \
+    --out "$scratch/dist$run" >"$scratch/package$run.log" 2>&1 || { cat "$scratch/package$run.log"; exit 1; }
+done
+dist=$scratch/dist1
+deb=$dist/edgeform_${version}_amd64.deb
+tarball=$dist/edgeform-$version-linux-x86_64.tar.gz
+setup64=$dist/Edgeform-$version-win64-setup.exe
+setup32=$dist/Edgeform-$version-win32-setup.exe
+expected_files="Edgeform-$version-win32-setup.exe Edgeform-$version-win32.zip Edgeform-$version-win64-setup.exe
+Edgeform-$version-win64.zip SHA256SUMS edgeform-$version-linux-x86_64.tar.gz edgeform_${version}_amd64.deb"
+check "dist holds the six packages and SHA256SUMS" \
+  test "$(ls "$dist" | sort | tr '\n' ' ')" = "$(echo $expected_files | tr ' ' '\n' | sort | tr '\n' ' ')"
+for file in "$dist"/*; do
+  check "$(basename "$file") is the same both times" cmp -s "$file" "$scratch/dist2/$(basename "$file")"
+done
+check "SHA256SUMS holds the sum of every package" \
+  bash -c "cd '$dist' && sha256sum --quiet -c SHA256SUMS && [ \$(wc -l <SHA256SUMS) -eq 6 ]"
+
+echo "== the .deb"
+field() { dpkg-deb -f "$deb" "$1"; }
+check "Package, Version, Architecture, Section" \
+  test "$(field Package) $(field Version) $(field Architecture) $(field Section)" = "edgeform $version amd64 sound"
+contents=$(dpkg-deb -c "$deb")
+files=$(printf '%s\n' "$contents" | awk '$1 !~ /^d/ { $1=$2=$3=$4=$5=""; sub(/^ +/, ""); print }' | sort)
+factory=$(cd "$linux_build/presets/factory" && find . -mindepth 2 -maxdepth 2 -name '*.kpt' | sort |
+  sed 's|^\./|./usr/share/Tamrel/Corvel Plugins/Presets/Native/Corvel Edgeform/|')
+expected=$(printf '%s\n' ./usr/bin/edgeform ./usr/lib/clap/Edgeform.clap \
+  ./usr/lib/lv2/Edgeform.lv2/Edgeform.ttl ./usr/lib/lv2/Edgeform.lv2/EdgeformDsp.so \
+  ./usr/lib/lv2/Edgeform.lv2/EdgeformUi.so ./usr/lib/lv2/Edgeform.lv2/manifest.ttl \
+  ./usr/lib/lv2/Edgeform.lv2/presets.ttl "./usr/lib/vst/Edgeform Mono.so" ./usr/lib/vst/Edgeform.so \
+  ./usr/lib/vst3/Edgeform.vst3/Contents/x86_64-linux/Edgeform.so ./usr/share/doc/edgeform/changelog.gz \
+  ./usr/share/doc/edgeform/copyright ./usr/share/man/man1/edgeform.1.gz "$factory" | sort)
+if [ "$files" = "$expected" ]; then
+  pass "the .deb holds the modules, bundles, tool, man page, docs and the $(echo "$factory" | wc -l) factory presets"
+else
+  fail "the .deb's files differ:"
+  diff <(echo "$expected") <(echo "$files") >&2 || true
+fi
+check "every file is root's; modules 0644, the tool 0755" bash -c '
+  ! printf "%s\n" "$1" | awk "\$2 != \"root/root\"" | grep -q . &&
+  printf "%s\n" "$1" | grep -q "^-rw-r--r-- .*/usr/lib/vst/Edgeform.so$" &&
+  printf "%s\n" "$1" | grep -q "^-rwxr-xr-x .*/usr/bin/edgeform$"' _ "$contents"
+unpacked=$scratch/root
+dpkg-deb -x "$deb" "$unpacked"
+# Each library a binary needs is provided by a package named in Depends.
+depends=$(field Depends)
+missing=""
+cache=$(ldconfig -p)
+while IFS= read -r library; do
+  path=$(printf '%s\n' "$cache" | awk -v name="$library" '$1 == name && /x86-64/ && !found { print $NF; found = 1 }')
+  # dpkg knows a library by the path its package ships, with or without the /usr merge.
+  owner=$({ dpkg -S "$path" || dpkg -S "$(realpath "$path")"; } 2>/dev/null | head -n 1 | cut -d: -f1 || true)
+  case ", $depends," in
+    *", $owner "* | *", $owner,"*) ;;
+    *) missing="$missing $library($owner)" ;;
+  esac
+done < <(find "$unpacked/usr" -type f \( -name '*.so' -o -name '*.clap' -o -name edgeform \) -exec objdump -p {} + |
+  awk '$1 == "NEEDED" { print $2 }' | sort -u)
+check "Depends names the package of every library the binaries need${missing:+ (missing:$missing)}" test -z "$missing"
+lintian --tag-display-limit 0 "$deb" >"$scratch/lintian.txt" 2>/dev/null || true
+if grep -qE '^[EW]: ' "$scratch/lintian.txt"; then
+  fail "lintian reports errors or warnings:"
+  cat "$scratch/lintian.txt" >&2
+else
+  pass "lintian: no errors, no warnings"
+fi
+uris=$(LV2_PATH=$unpacked/usr/lib/lv2 lv2ls)
+check "lv2ls finds both plug-ins of the unpacked bundle" test "$(echo "$uris" | grep -c keltplugins.com/lv2/corvel/edgeform)" -eq 2
+for module in "vst2 $unpacked/usr/lib/vst/Edgeform.so" "vst2 $unpacked/usr/lib/vst/Edgeform Mono.so" \
+  "clap $unpacked/usr/lib/clap/Edgeform.clap" "vst3 $unpacked/usr/lib/vst3/Edgeform.vst3/Contents/x86_64-linux/Edgeform.so"; do
+  check "the test host loads ${module#"$unpacked"}" "$host" "${module%% *}" "${module#* }"
+done
+check "the mono name gives the one-channel effect" \
+  bash -c '"$1" vst2 "$2" | grep -q "(1 channels)"' _ "$host" "$unpacked/usr/lib/vst/Edgeform Mono.so"
+check "edgeform --version" test "$("$unpacked/usr/bin/edgeform" --version)" = "edgeform $version"
+
+echo "== the tarball"
+home=$scratch/home
+mkdir -p "$home" "$scratch/tar"
+tar -C "$scratch/tar" -xzf "$tarball"
+unpacked_tar=$scratch/tar/edgeform-$version-linux-x86_64
+user_env=(env -i PATH=/usr/bin:/bin HOME="$home")
+presets="$home/.local/share/Tamrel/Corvel Plugins/Presets/Native/Corvel Edgeform"
+"${user_env[@]}" sh "$unpacked_tar/install.sh" >"$scratch/install1.txt" || { cat "$scratch/install1.txt"; fail "install.sh"; }
+installed=("$home/.vst/Edgeform.so" "$home/.vst/Edgeform Mono.so" "$home/.clap/Edgeform.clap"
+  "$home/.lv2/Edgeform.lv2/manifest.ttl" "$home/.vst3/Edgeform.vst3/Contents/x86_64-linux/Edgeform.so"
+  "$home/.local/bin/edgeform" "$home/.local/share/man/man1/edgeform.1")
+all_there() { for f in "$@"; do [ -f "$f" ] || { echo "missing: $f" >&2; return 1; }; done; }
+none_there() { for f in "$@"; do [ ! -e "$f" ] || { echo "still there: $f" >&2; return 1; }; done; }
+check "install.sh puts the modules, bundles, tool and man page into the user's folders" all_there "${installed[@]}"
+check "install.sh installs the 12 factory presets" test "$(find "$presets" -name '*.kpt' | wc -l)" -eq 12
+check "the installed CLAP module loads" "$host" clap "$home/.clap/Edgeform.clap" >/dev/null
+edited="$presets/Drums/Punchy Kick.kpt"
+printf 'edited by the user' >"$edited"
+printf 'the user' >"$presets/Mine.kpt"
+"${user_env[@]}" sh "$unpacked_tar/install.sh" >"$scratch/install2.txt"
+check "a second install.sh keeps a user's edit of a factory preset" test "$(cat "$edited")" = "edited by the user"
+"${user_env[@]}" sh "$unpacked_tar/uninstall.sh" >"$scratch/uninstall.txt"
+check "uninstall.sh removes the modules, bundles, tool and man page" none_there "${installed[@]}" \
+  "$home/.lv2/Edgeform.lv2" "$home/.vst3/Edgeform.vst3"
+check "uninstall.sh leaves the user's presets" \
+  test "$(cat "$presets/Mine.kpt")/$(cat "$edited")/$(find "$presets" -name '*.kpt' | wc -l)" = "the user/edited by the user/13"
+
+# Runs a Windows program in a scratch prefix and waits for everything it started:
+# in_prefix <win64|win32> program arguments...
+in_prefix() {
+  local arch=$1; shift
+  local loader=wine
+  [ "$arch" = win64 ] && loader=$wine64
+  WINEPREFIX=$scratch/wine-$arch WINEARCH=$arch WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" \
+    env -u DISPLAY -u WAYLAND_DISPLAY "$loader" "$@" </dev/null
+  local status=$?
+  WINEPREFIX=$scratch/wine-$arch wineserver -w
+  return $status
+}
+registry_has() { in_prefix "$1" reg query "$2" /v "$3" >/dev/null 2>&1; }
+
+echo "== the x64 installer"
+in_prefix win64 wineboot -u >/dev/null 2>&1
+drive=$scratch/wine-win64/drive_c
+common="$drive/Program Files/Common Files"
+presets64="$drive/Program Files/Tamrel/Corvel Plugins/Presets/Native/Corvel Edgeform"
+app64="$drive/Program Files/Kelt Plugins/Edgeform"
+key64='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Edgeform'
+check "Setup /S succeeds" in_prefix win64 "$setup64" /S
+package=$win64_build/package
+check "VST2 as Edgeform.dll and Edgeform Mono.dll in Common Files\\VST2" bash -c '
+  cmp -s "$1/Edgeform.dll" "$2/VST2/Edgeform.dll" && cmp -s "$1/Edgeform.dll" "$2/VST2/Edgeform Mono.dll"' _ "$package" "$common"
+check "Edgeform.clap in Common Files\\CLAP" cmp -s "$package/Edgeform.clap" "$common/CLAP/Edgeform.clap"
+check "the VST3 bundle in Common Files\\VST3" \
+  cmp -s "$package/Edgeform.vst3" "$common/VST3/Edgeform.vst3/Contents/x86_64-win/Edgeform.vst3"
+check "the 12 factory presets in the x64 modules' presets folder" test "$(find "$presets64" -name '*.kpt' | wc -l)" -eq 12
+check "nothing in the 32-bit folders" test ! -e "$drive/Program Files (x86)/Common Files/VST3/Edgeform.vst3"
+check "the uninstall entry" registry_has win64 "$key64" UninstallString
+check "the installed VST3 bundle loads in the x64 test host" \
+  in_prefix win64 "$host64" vst3 'C:\Program Files\Common Files\VST3\Edgeform.vst3\Contents\x86_64-win\Edgeform.vst3'
+check "the installed CLAP file loads in the x64 test host" \
+  in_prefix win64 "$host64" clap 'C:\Program Files\Common Files\CLAP\Edgeform.clap'
+printf 'edited by the user' >"$presets64/Drums/Punchy Kick.kpt"
+printf 'the user' >"$presets64/Mine.kpt"
+check "Setup /S again" in_prefix win64 "$setup64" /S
+check "a second install keeps a user's edit of a factory preset" \
+  test "$(cat "$presets64/Drums/Punchy Kick.kpt")" = "edited by the user"
+check "the uninstaller /S succeeds" in_prefix win64 "$app64/Uninstall.exe" /S
+check "the uninstaller removes the modules, the bundle and its own folder" none_there "$common/VST2/Edgeform.dll" \
+  "$common/VST2/Edgeform Mono.dll" "$common/CLAP/Edgeform.clap" "$common/VST3/Edgeform.vst3" "$app64"
+check "the uninstaller removes the uninstall entry" not registry_has win64 "$key64" UninstallString
+check "the uninstaller keeps the user's presets" test "$(cat "$presets64/Mine.kpt")" = "the user"
+# The switches, and the folder remembered for the next install.
+check "Setup /S /VST2DIR=\"C:\\Studio VST\" /COMPONENTS=vst2,presets" \
+  in_prefix win64 "$setup64" /S '/VST2DIR=C:\Studio VST' /COMPONENTS=vst2,presets
+check "only VST2 and the presets, VST2 into the folder named" bash -c '
+  [ -f "$1/Studio VST/Edgeform.dll" ] && [ ! -e "$2/CLAP/Edgeform.clap" ] && [ ! -e "$2/VST3/Edgeform.vst3" ] &&
+  [ ! -e "$2/VST2/Edgeform.dll" ]' _ "$drive" "$common"
+check "an install into another VST2 folder (/D=)" in_prefix win64 "$setup64" /S '/D=C:\OtherVST'
+check "... takes the modules out of the folder chosen before" bash -c '
+  [ -f "$1/OtherVST/Edgeform.dll" ] && [ ! -e "$1/Studio VST/Edgeform.dll" ]' _ "$drive"
+in_prefix win64 "$app64/Uninstall.exe" /S
+check "the next install offers the last VST2 folder" in_prefix win64 "$setup64" /S /COMPONENTS=vst2
+check "... and installs there" test -f "$drive/OtherVST/Edgeform.dll"
+in_prefix win64 "$app64/Uninstall.exe" /S
+
+echo "== the 32-bit installer"
+in_prefix win32 wineboot -u >/dev/null 2>&1
+drive32=$scratch/wine-win32/drive_c
+check "the x64 installer refuses 32-bit Windows" not in_prefix win32 "$setup64" /S
+check "... and installs nothing" none_there "$drive32/Program Files/Common Files/VST2/Edgeform.dll" \
+  "$drive32/Program Files/Common Files/CLAP/Edgeform.clap"
+presets32="$drive32/Program Files/Tamrel/Corvel Plugins/Presets/Native/Corvel Edgeform"
+key32='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Edgeform (32-bit)'
+check "Setup /S succeeds" in_prefix win32 "$setup32" /S
+check "VST2 as Edgeform.dll and Edgeform Mono.dll in Program Files\\VSTPlugins" bash -c '
+  cmp -s "$1/Edgeform.dll" "$2/Edgeform.dll" && cmp -s "$1/Edgeform.dll" "$2/Edgeform Mono.dll"' _ \
+  "$win32_build/package" "$drive32/Program Files/VSTPlugins"
+check "the 12 factory presets" test "$(find "$presets32" -name '*.kpt' | wc -l)" -eq 12
+check "the uninstall entry" registry_has win32 "$key32" UninstallString
+printf 'the user' >"$presets32/Mine.kpt"
+check "the uninstaller /S succeeds" in_prefix win32 "$drive32/Program Files/Kelt Plugins/Edgeform/Uninstall.exe" /S
+check "the uninstaller removes the modules and keeps the user's preset" bash -c '
+  [ ! -e "$1/Edgeform.dll" ] && [ ! -e "$1/Edgeform Mono.dll" ] && [ "$(cat "$2/Mine.kpt")" = "the user" ]' _ \
+  "$drive32/Program Files/VSTPlugins" "$presets32"
+
+if [ "$failures" -gt 0 ]; then
+  echo "test-packages: $failures checks failed" >&2
+  exit 1
+fi
+echo "test-packages: every check passed"
