@@ -289,6 +289,62 @@ bool CPresetBar::findPresetByName(const std::string& name)
     return false;
 }
 
+bool CPresetBar::findPresetByPath(const std::string& path)
+{
+    if (root == nullptr) {
+        return false;
+    }
+    std::string rest = path;
+    const std::string prefix = folder + platform::pathSeparator();
+    if (rest.compare(0, prefix.size(), prefix) == 0) {
+        rest.erase(0, prefix.size());
+    }
+    // One tree entry for each part of the rest: folders by their names, then the preset,
+    // whose file is its name with the extension.
+    PresetSelection found;
+    const CPresetFolder* current = root.get();
+    for (int32_t depth = 0; current != nullptr && depth <= CPresetFolder::kMaxLevel; ++depth) {
+        const size_t separator = rest.find_first_of(std::string("/") + platform::pathSeparator());
+        const bool last = separator == std::string::npos;
+        const std::string part = rest.substr(0, separator);
+        int32_t index = 0;
+        while (index < current->getEntryCount() &&
+               !(last ? current->getEntry(index).isPreset() && current->getEntry(index).name + kPresetExtension == part
+                      : !current->getEntry(index).isPreset() && current->getEntry(index).name == part)) {
+            ++index;
+        }
+        if (index == current->getEntryCount()) {
+            return false;
+        }
+        found.path[static_cast<size_t>(depth)] = index;
+        if (last) {
+            found.depth = depth;
+            selection = found;
+            return true;
+        }
+        current = current->getEntry(index).child.get();
+        rest.erase(0, separator + 1);
+    }
+    return false;
+}
+
+void CPresetBar::showPresetFile(const char* path)
+{
+    const std::string file = path != nullptr ? path : "";
+    clean[static_cast<size_t>(compareSlot)] = true;
+    if (!findPresetByPath(file)) {
+        rescan();
+        if (!findPresetByPath(file)) {
+            showPresetName(presetBaseName(file).c_str(), true);
+            updateDeleteButton();
+            return;
+        }
+    }
+    show(displayName(true, false));
+    presetFromFile = true;
+    updateDeleteButton();
+}
+
 void CPresetBar::showPresetName(const char* name, bool lookUp)
 {
     const std::string text = name != nullptr ? name : "";
