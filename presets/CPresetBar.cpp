@@ -332,9 +332,14 @@ void CPresetBar::showPresetFile(const char* path)
 {
     const std::string file = path != nullptr ? path : "";
     clean[static_cast<size_t>(compareSlot)] = true;
+    // The folder is read again only while no open menu or question holds on to the tree.
+    const bool treeHeld = (loadButton != nullptr && loadButton->isMenuOpen()) ||
+                          (frame != nullptr && frame->getModalView() != nullptr);
     if (!findPresetByPath(file)) {
-        rescan();
-        if (!findPresetByPath(file)) {
+        if (!treeHeld) {
+            rescan();
+        }
+        if (treeHeld || !findPresetByPath(file)) {
             showPresetName(presetBaseName(file).c_str(), true);
             updateDeleteButton();
             return;

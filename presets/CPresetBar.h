@@ -71,7 +71,8 @@ public:
     void showPresetName(const char* name, bool lookUp) override;
     /// Selects the preset listed at `path` (the folder's own path may lead it) and shows it
     /// clean, as the Load menu's load of it does; the folder is read again once when the
-    /// list lacks it. A file it does not list is looked up by its name.
+    /// list lacks it (unless a menu or a question is open). A file it does not list is
+    /// looked up by its name.
     void showPresetFile(const char* path) override;
 
     const std::string& getFolder() const { return folder; }

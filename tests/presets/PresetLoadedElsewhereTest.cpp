@@ -10,13 +10,16 @@
 #include "editor/EditorFixture.h"
 #include "effect/EdgeformParameters.h"
 #include "presets/CPresetBar.h"
+#include "presets/CPresetFolder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using edgeform::kGain;
 
-// The bar's next arrow in the 410-pixel window.
+// The bar's Load button and next arrow in the 410-pixel window.
+constexpr int32_t kLoadX = 63;
+constexpr int32_t kLoadY = 12;
 constexpr int32_t kNextX = 114;
 constexpr int32_t kNextY = 12;
 const std::string kFolderMark = " \xC2\xBB ";
@@ -102,6 +105,20 @@ TEST_F(PresetLoadedElsewhere, AFileWrittenSinceTheWindowOpenedIsFoundAndOneOutsi
     hostLoads(path("Strings/Bowed.kpt"));
     EXPECT_EQ(bar().getShownName(), "Strings" + kFolderMark + "Bowed");
     EXPECT_EQ(bar().selectedPath(), path("Strings/Bowed.kpt"));
+
+    // While the Load menu is open it holds on to the list: a newer file is shown by its
+    // name, and the list stays the one the menu shows.
+    const CPresetFolder* listed = bar().getTree();
+    press(kLoadX, kLoadY);
+    ASSERT_EQ(frame().getPopupCount(), 1u);
+    writePreset("Strings/Plucked.kpt", 0.5f);
+    hostLoads(path("Strings/Plucked.kpt"));
+    EXPECT_EQ(bar().getShownName(), "(Plucked)");
+    EXPECT_EQ(bar().getTree(), listed);
+    pressKey(platform::Key::kEscape);
+    EXPECT_EQ(frame().getPopupCount(), 0u);
+    hostLoads(path("Strings/Plucked.kpt"));
+    EXPECT_EQ(bar().getShownName(), "Strings" + kFolderMark + "Plucked");
 
     // A file the Load menu does not list: shown by its name, nothing selected.
     const std::string outside = (home->path / "Elsewhere.kpt").string();
