@@ -294,17 +294,18 @@ bool CPresetBar::findPresetByPath(const std::string& path)
     if (root == nullptr) {
         return false;
     }
+    const std::string separators = std::string("/") + platform::pathSeparator();
     std::string rest = path;
-    const std::string prefix = folder + platform::pathSeparator();
-    if (rest.compare(0, prefix.size(), prefix) == 0) {
-        rest.erase(0, prefix.size());
+    if (rest.size() > folder.size() && rest.compare(0, folder.size(), folder) == 0 &&
+        separators.find(rest[folder.size()]) != std::string::npos) {
+        rest.erase(0, folder.size() + 1);
     }
     // One tree entry for each part of the rest: folders by their names, then the preset,
     // whose file is its name with the extension.
     PresetSelection found;
     const CPresetFolder* current = root.get();
     for (int32_t depth = 0; current != nullptr && depth <= CPresetFolder::kMaxLevel; ++depth) {
-        const size_t separator = rest.find_first_of(std::string("/") + platform::pathSeparator());
+        const size_t separator = rest.find_first_of(separators);
         const bool last = separator == std::string::npos;
         const std::string part = rest.substr(0, separator);
         int32_t index = 0;

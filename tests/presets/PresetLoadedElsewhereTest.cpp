@@ -68,7 +68,8 @@ protected:
     }
 
     CPresetBar& bar() { return *editor->getPresetBar(); }
-    std::string path(const std::string& relative) const { return (fs::path(folder) / relative).string(); }
+    /// A file in the presets folder, as the bar writes its paths (the stub backend's "/").
+    std::string path(const std::string& relative) const { return folder + "/" + relative; }
 
     std::string folder;
 };
