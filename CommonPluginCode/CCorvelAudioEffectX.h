@@ -150,6 +150,13 @@ public:
     /// error: kErrorTextSize bytes, set to the reason, or to "" when the user declined
     /// a file from a newer version (the question was the message; show no other).
     virtual bool loadPresetFile(const char* path, char* error);
+    /// Called once a preset file was loaded other than through the editor's Load menu (a
+    /// host's preset browser): `path` is the file's, or a path inside the presets folder
+    /// (a factory preset's "<Folder>/<Name>.kpt"). An open window's preset bar selects and
+    /// shows it as its Load menu would. With the window closed, the program takes the name
+    /// the bar gives it when the window closes after such a load: the file's own, so the
+    /// next window finds the file by it.
+    void presetFileLoaded(const char* path);
     /// How the next program chunk from a newer version is treated: asked in the
     /// platform's box (the default), loaded, or declined without asking. A window that asks
     /// the question itself declines first, asks, then loads with the answer. Holds for

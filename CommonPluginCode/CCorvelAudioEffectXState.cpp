@@ -313,6 +313,25 @@ bool CCorvelAudioEffectX::loadPresetFile(const char* path, char* error)
     return false;
 }
 
+void CCorvelAudioEffectX::presetFileLoaded(const char* path)
+{
+    if (path == nullptr || currentProgram() == nullptr)
+        return;
+    if (CPresetBarObserver* bar = presetBar()) {
+        bar->showPresetFile(path);
+        return;
+    }
+    // Names hold 23 bytes: cut where no character is split, as the bar cuts them.
+    std::string name = presetNameFromPath(path);
+    if (name.size() > corvel::kProgramNameSize - 1) {
+        size_t end = corvel::kProgramNameSize - 1;
+        while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80)
+            --end;
+        name.resize(end);
+    }
+    currentProgram()->setName(name.c_str());
+}
+
 void CCorvelAudioEffectX::deletePresetFile(const char* path, char* /*error*/)
 {
     if (path != nullptr && path[0] != 0)

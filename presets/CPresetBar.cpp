@@ -289,6 +289,68 @@ bool CPresetBar::findPresetByName(const std::string& name)
     return false;
 }
 
+bool CPresetBar::findPresetByPath(const std::string& path)
+{
+    if (root == nullptr) {
+        return false;
+    }
+    const std::string separators = std::string("/") + platform::pathSeparator();
+    std::string rest = path;
+    if (rest.size() > folder.size() && rest.compare(0, folder.size(), folder) == 0 &&
+        separators.find(rest[folder.size()]) != std::string::npos) {
+        rest.erase(0, folder.size() + 1);
+    }
+    // One tree entry for each part of the rest: folders by their names, then the preset,
+    // whose file is its name with the extension.
+    PresetSelection found;
+    const CPresetFolder* current = root.get();
+    for (int32_t depth = 0; current != nullptr && depth <= CPresetFolder::kMaxLevel; ++depth) {
+        const size_t separator = rest.find_first_of(separators);
+        const bool last = separator == std::string::npos;
+        const std::string part = rest.substr(0, separator);
+        int32_t index = 0;
+        while (index < current->getEntryCount() &&
+               !(last ? current->getEntry(index).isPreset() && current->getEntry(index).name + kPresetExtension == part
+                      : !current->getEntry(index).isPreset() && current->getEntry(index).name == part)) {
+            ++index;
+        }
+        if (index == current->getEntryCount()) {
+            return false;
+        }
+        found.path[static_cast<size_t>(depth)] = index;
+        if (last) {
+            found.depth = depth;
+            selection = found;
+            return true;
+        }
+        current = current->getEntry(index).child.get();
+        rest.erase(0, separator + 1);
+    }
+    return false;
+}
+
+void CPresetBar::showPresetFile(const char* path)
+{
+    const std::string file = path != nullptr ? path : "";
+    clean[static_cast<size_t>(compareSlot)] = true;
+    // The folder is read again only while no open menu or question holds on to the tree.
+    const bool treeHeld = (loadButton != nullptr && loadButton->isMenuOpen()) ||
+                          (frame != nullptr && frame->getModalView() != nullptr);
+    if (!findPresetByPath(file)) {
+        if (!treeHeld) {
+            rescan();
+        }
+        if (treeHeld || !findPresetByPath(file)) {
+            showPresetName(presetBaseName(file).c_str(), true);
+            updateDeleteButton();
+            return;
+        }
+    }
+    show(displayName(true, false));
+    presetFromFile = true;
+    updateDeleteButton();
+}
+
 void CPresetBar::showPresetName(const char* name, bool lookUp)
 {
     const std::string text = name != nullptr ? name : "";

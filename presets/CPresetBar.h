@@ -69,6 +69,11 @@ public:
     // From the effect.
     void setClean() override;
     void showPresetName(const char* name, bool lookUp) override;
+    /// Selects the preset listed at `path` (the folder's own path may lead it) and shows it
+    /// clean, as the Load menu's load of it does; the folder is read again once when the
+    /// list lacks it (unless a menu or a question is open). A file it does not list is
+    /// looked up by its name.
+    void showPresetFile(const char* path) override;
 
     const std::string& getFolder() const { return folder; }
     const std::string& getShownName() const { return shownName; }
@@ -81,6 +86,9 @@ public:
     /// Selects the first preset depth-first whose name agrees with `name` in its first 23
     /// bytes; false (and nothing selected) when none does.
     bool findPresetByName(const std::string& name);
+    /// Selects the preset listed at `path`, with or without the folder's own path in
+    /// front; false (and the selection unchanged) when none is.
+    bool findPresetByPath(const std::string& path);
     /// Rectangles of the controls for a window background `width` pixels wide whose Load
     /// image is `buttonWidth` wide: A/B, Load, previous, next, name, Save, Browse, Delete.
     static std::array<CRect, 8> layoutFor(int32_t width, int32_t buttonWidth);

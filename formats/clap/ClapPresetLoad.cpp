@@ -1,5 +1,6 @@
 // clap.preset-load: loads a preset the discovery provider described, as the editor's Load
-// menu loads a file: its name and values into the playing program, and its dither option.
+// menu loads a file: its name and values into the playing program, and its dither option;
+// an open window's preset bar then shows it, and selects it as the Load menu would.
 // A file from a newer version of the effect is declined (there is no window to ask in); a
 // preset that is missing or refused changes nothing and is reported to the host.
 
@@ -68,9 +69,14 @@ bool fromLocation(const clap_plugin_t* record, uint32_t kind, const char* locati
         bool loaded = false;
         if (kind == CLAP_PRESET_DISCOVERY_LOCATION_FILE && location != nullptr) {
             loaded = loadFile(*effect, location, error, osError);
+            if (loaded)
+                effect->presetFileLoaded(location);
         } else if (kind == CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN && location == nullptr) {
             const factory_presets::PresetFile* preset = factoryPreset(key);
             loaded = preset != nullptr && loadFactory(*effect, *preset, error);
+            // The Load menu lists it as its file in the presets folder.
+            if (loaded)
+                effect->presetFileLoaded((factoryLoadKey(*preset) + ".kpt").c_str());
             if (preset == nullptr)
                 error = "No such factory preset";
         } else {

@@ -24,6 +24,7 @@
 #include "ClapTestHost.h"
 #include "editor/EdgeformLayout.h"
 #include "effect/EdgeformParameters.h"
+#include "formats/clap/ClapExtensionsAbi.h"
 #include "formats/clap/ClapIds.h"
 #include "support/SavedEnvironment.h"
 #include "support/ScratchFolder.h"
@@ -33,6 +34,7 @@
 namespace {
 
 namespace layout = edgeform::layout;
+namespace fs = std::filesystem;
 using clap_test::ClapModule;
 using clap_test::ClapTestHost;
 using clap_test::HostOffers;
@@ -518,6 +520,64 @@ TEST_F(ClapEditor, AHundredCreateOpenDestroyCyclesLeaveNoWindowNoTimerAndNoConne
     const xcb_window_t child = editorWindow(parent);
     EXPECT_TRUE(idleUntil([&] { return drawn(child); }));
     destroy();
+}
+
+TEST_F(ClapEditor, APresetTheHostLoadsLeavesTheLoadMenusStateWhetherTheWindowIsOpenOrNot)
+{
+    // Closing the window names the program for the preset the bar shows: the loaded one.
+    const fs::path presets = home->path / "data" / "Tamrel" / "Corvel Plugins" / "Presets" / "Native" /
+                             "Corvel Edgeform";
+    fs::path factoryFile;
+    for (const auto& entry : fs::recursive_directory_iterator(EDGEFORM_FACTORY_PRESET_DIR)) {
+        if (entry.path().extension() == ".kpt") {
+            factoryFile = entry.path();
+            break;
+        }
+    }
+    ASSERT_FALSE(factoryFile.empty());
+    const std::string factoryKey =
+        factoryFile.parent_path().filename().string() + "/" + factoryFile.stem().string();
+    // A user's file named other than the program it holds, and the factory preset's own.
+    const fs::path userFile = presets / "Keys" / "Mine.kpt";
+    for (const fs::path& copy : {userFile, presets / (factoryKey + ".kpt")}) {
+        fs::create_directories(copy.parent_path());
+        fs::copy_file(factoryFile, copy, fs::copy_options::overwrite_existing);
+    }
+    const struct {
+        uint32_t kind;
+        std::string location;
+        std::string key;
+    } loads[] = {
+        {CLAP_PRESET_DISCOVERY_LOCATION_FILE, userFile.string(), ""},
+        {CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN, "", factoryKey},
+    };
+    const auto loadInto = [](ClapTestHost& into, const auto& l) {
+        const auto* load = into.get<clap_plugin_preset_load_t>(CLAP_EXT_PRESET_LOAD);
+        return load != nullptr &&
+               load->from_location(into.plugin, l.kind, l.location.empty() ? nullptr : l.location.c_str(),
+                                   l.key.empty() ? nullptr : l.key.c_str());
+    };
+    const auto state = [](ClapTestHost& of) {
+        clap_test::MemoryStream stream;
+        const clap_ostream_t out = stream.output();
+        EXPECT_TRUE(of.stateExt()->save(of.plugin, &out));
+        return stream.bytes;
+    };
+    for (const auto& l : loads) {
+        SCOPED_TRACE(l.location + l.key);
+        ClapTestHost closed(*module, formats::clap::kStereoPluginId);
+        ASSERT_TRUE(loadInto(closed, l));
+
+        host = std::make_unique<ClapTestHost>(*module, formats::clap::kStereoPluginId);
+        gui = host->guiExt();
+        ASSERT_TRUE(create());
+        ASSERT_TRUE(setParent(parent));
+        host->fireTimers();
+        ASSERT_TRUE(loadInto(*host, l));
+        host->fireTimers();
+        destroy();
+        EXPECT_EQ(state(*host), state(closed));
+    }
 }
 
 } // namespace

@@ -377,7 +377,8 @@ protected:
     int32_t channels() const { return GetParam(); }
     const char* pluginId() const { return channels() == 1 ? kMonoId : kStereoId; }
 
-    /// The state the Load menu's load of `file` gives a fresh effect.
+    /// The state the Load menu's load of `file` gives a fresh effect once its window is
+    /// closed: the program is named for the file the bar showed.
     Bytes loadMenuBank(const fs::path& file)
     {
         testing_host::ScriptedHost scripted;
@@ -385,6 +386,8 @@ protected:
         dispatch(menu.getAeffect(), effOpen);
         char error[CCorvelAudioEffectX::kErrorTextSize] = {};
         EXPECT_TRUE(menu.loadPresetFile(file.string().c_str(), error)) << error;
+        std::string name = file.stem().string();
+        menu.setProgramName(name.data());
         return vstBank(menu.getAeffect());
     }
 
