@@ -46,6 +46,7 @@ if [ "$(dpkg --print-architecture)" = amd64 ]; then
     # beside the amd64 ones (multiarch: each must have the version of its amd64 twin).
     g++-aarch64-linux-gnu
     qemu-user         # qemu-aarch64, called explicitly (no binfmt_misc needed)
+    python3           # test-arm64.sh compares the sample data of WAV files
     libgtest-dev:arm64
     libgmock-dev:arm64
     libbenchmark-dev:arm64
