@@ -2,7 +2,8 @@
 # Builds and runs every test: the plain suite (with the real-host scanner checks),
 # the fuzz targets for a bounded time each (when clang is present), the suite again
 # under AddressSanitizer + UndefinedBehaviorSanitizer, the threading tests under
-# ThreadSanitizer, and the 32-bit and x64 Windows builds' suites under wine.
+# ThreadSanitizer, the 32-bit and x64 Windows builds' suites under wine, and the 64-bit ARM
+# Linux build's suite under qemu with its checks against this build (scripts/test-arm64.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -35,7 +36,14 @@ echo "== ThreadSanitizer (threading tests)"
 TSAN_OPTIONS=halt_on_error=1 \
   run_suite build/tsan "-L threading" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DEDGEFORM_TSAN=ON -DEDGEFORM_BUILD_BENCHMARKS=OFF
 
-echo "== Windows builds under wine: 32-bit and x64, side by side"
-bash "$root/scripts/test-windows.sh"
+# The cross builds are made on x86-64 machines; on a 64-bit ARM machine the release suite
+# above is the ARM suite.
+if [ "$(uname -m)" = x86_64 ]; then
+  echo "== Windows builds under wine: 32-bit and x64, side by side"
+  bash "$root/scripts/test-windows.sh"
+
+  echo "== 64-bit ARM build under qemu"
+  bash "$root/scripts/test-arm64.sh"
+fi
 
 echo "== all tests passed"
