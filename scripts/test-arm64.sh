@@ -147,7 +147,7 @@ echo "== the benchmarks under qemu (a check of the build, not a measurement)"
 for bench in edgeform_bench edgeform_editor_bench edgeform_preset_scan_bench edgeform_lv2_bench; do
   "${qemu[@]}" "$dir/bench/$bench" --benchmark_min_time=0.001 --benchmark_repetitions=1 >"$work/$bench.txt" 2>&1 ||
     { cat "$work/$bench.txt"; echo "test-arm64: $bench failed" >&2; exit 1; }
-  echo "$bench: $(grep -cE '^BM_[^ ]* +[0-9.]+ [nmu]?s ' "$work/$bench.txt") cases ran"
+  echo "$bench: $(grep -cE '^[A-Za-z][^ ]* +[0-9.]+ [nmu]?s ' "$work/$bench.txt") cases ran"
 done
 
 echo "== 64-bit ARM: all passed"
