@@ -68,8 +68,11 @@ struct NeonRegisters {
     static EDGEFORM_INLINE Integer shiftRight52(Integer a) { return vshrq_n_u64(a, 52); }
     static EDGEFORM_INLINE Integer shiftLeft52(Integer a) { return vshlq_n_u64(a, 52); }
 
-    /// `low` in lane 0 and `high` in lane 1.
-    static EDGEFORM_INLINE Double pair(double low, double high) { return vcombine_f64(vdup_n_f64(low), vdup_n_f64(high)); }
+    /// `high` in lane 1 and `low` in lane 0 (the high lane first, as in Sse2Registers).
+    static EDGEFORM_INLINE Double pair(double high, double low)
+    {
+        return vcombine_f64(vdup_n_f64(low), vdup_n_f64(high));
+    }
     static EDGEFORM_INLINE double lowLane(Double a) { return vgetq_lane_f64(a, 0); }
     static EDGEFORM_INLINE double highLane(Double a) { return vgetq_lane_f64(a, 1); }
     /// Lane 1 in both lanes.

@@ -74,8 +74,8 @@ struct Sse2Registers {
     static EDGEFORM_INLINE Integer shiftRight52(Integer a) { return _mm_srli_epi64(a, 52); }
     static EDGEFORM_INLINE Integer shiftLeft52(Integer a) { return _mm_slli_epi64(a, 52); }
 
-    /// `low` in lane 0 and `high` in lane 1.
-    static EDGEFORM_INLINE Double pair(double low, double high) { return _mm_set_pd(high, low); }
+    /// `high` in lane 1 and `low` in lane 0 (the high lane first, as _mm_set_pd takes them).
+    static EDGEFORM_INLINE Double pair(double high, double low) { return _mm_set_pd(high, low); }
     static EDGEFORM_INLINE double lowLane(Double a) { return _mm_cvtsd_f64(a); }
     static EDGEFORM_INLINE double highLane(Double a) { return _mm_cvtsd_f64(_mm_unpackhi_pd(a, a)); }
     /// Lane 1 in both lanes.

@@ -364,7 +364,7 @@ double TransientEngine::computeGain(double peak)
     peakHold.takeWindowMaxima<BasePack>(window, 1);
     const double windowMax = window[0];
     FollowerState state;
-    state.envelopes.v[0] = BaseRegisters::pair(fastEnvelope, slowEnvelope);
+    state.envelopes.v[0] = BaseRegisters::pair(slowEnvelope, fastEnvelope);
     state.setRamp(recoveryRamp);
     const double held = peakHold.heldLevel();
     FollowerInputs inputs;

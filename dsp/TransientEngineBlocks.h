@@ -415,11 +415,11 @@ void TransientEngine::processBlock(const Sample* const* in, Sample* const* out, 
     prepareBlock(settings);
     BlockMeters block{};
     FrontEndState front;
-    front.dc.v[0] = BaseRegisters::pair(channels[0].dc, channels[Channels - 1].dc);
+    front.dc.v[0] = BaseRegisters::pair(channels[Channels - 1].dc, channels[0].dc);
     front.keep = DoublePack<1>::splat(1.0 - dcCoefficient);
     front.epsilon = epsilon;
     DetectorState detector;
-    detector.followers.envelopes.v[0] = BaseRegisters::pair(fastEnvelope, slowEnvelope);
+    detector.followers.envelopes.v[0] = BaseRegisters::pair(slowEnvelope, fastEnvelope);
     detector.followers.setRamp(recoveryRamp);
     detector.held = peakHold.heldLevel();
 
