@@ -1,5 +1,5 @@
-// Builds without the AVX2 block loop (32-bit x86, other processors): the check says no, and
-// the AVX2 entry runs the SSE2 loop, should it ever be called.
+// Builds without the AVX2 block loop (32-bit x86, 64-bit ARM): the check says no, and the
+// AVX2 entry runs the two-lane loop (SSE2 or NEON), should it ever be called.
 
 #include "dsp/TransientEngineBlocks.h"
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/RoundedExp.h"
+
 #include <cmath>
 
 namespace dsp {
@@ -47,10 +49,11 @@ inline double smoothingCoefficientFor(double sampleRate, double length)
 }
 
 /// Linear output gain for a Gain setting in dB: 10^((dB - 24) / 20) to within the literal's
-/// precision, so 0 dB gives 0.0630957 and +24 dB gives 1.0.
+/// precision, so 0 dB gives 0.0630957 and +24 dB gives 1.0. The exponential is the engine's
+/// own, so the gain is the same double on every processor and C library.
 inline double outputGainFromDecibels(double decibels)
 {
-    return std::exp((decibels - kDecibelCentre) * kNepersPerDecibel);
+    return roundedExp((decibels - kDecibelCentre) * kNepersPerDecibel);
 }
 
 /// Offset that moves the detector level so that 0 is the threshold: 0.53981304 at -80 dB,

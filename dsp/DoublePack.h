@@ -2,77 +2,29 @@
 
 #include "dsp/ForceInline.h"
 
-#include <emmintrin.h>
+// The two-lane registers that every processor of the target architecture has.
+#if defined(__aarch64__)
+#include "dsp/NeonRegisters.h"
+#elif defined(__x86_64__) || defined(__i386__)
+#include "dsp/Sse2Registers.h"
+#else
+#error "the engine's vector packs are written for x86 (SSE2) and 64-bit ARM (NEON)"
+#endif
 
 #include <cstdint>
 #include <cstring>
 
-
 namespace dsp {
 
-/// The SSE2 registers of a pack: two doubles per register. An instruction set for
-/// VectorPack provides the register types, their width and the operations below, all
-/// applied lane by lane with IEEE semantics: min(a, b) is `a < b ? a : b` and max(a, b) is
-/// `a > b ? a : b`; comparisons give all bits set where they hold.
-struct Sse2Registers {
-    using Double = __m128d;
-    using Integer = __m128i;
-    static constexpr int kWidth = 2;
+#if defined(__aarch64__)
+/// The engine's two-lane registers: NEON on 64-bit ARM.
+using BaseRegisters = NeonRegisters;
+#else
+/// The engine's two-lane registers: SSE2 on x86.
+using BaseRegisters = Sse2Registers;
+#endif
 
-    static EDGEFORM_INLINE Double splat(double value) { return _mm_set1_pd(value); }
-    static EDGEFORM_INLINE Double load(const double* source) { return _mm_loadu_pd(source); }
-    static EDGEFORM_INLINE void store(double* destination, Double a) { _mm_storeu_pd(destination, a); }
-    /// kWidth floats from `source` (any alignment), widened.
-    static EDGEFORM_INLINE Double loadFloats(const float* source)
-    {
-        return _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(source))));
-    }
-    /// Stores the lanes rounded to float, as a conversion of each lane would.
-    static EDGEFORM_INLINE void storeFloats(float* destination, Double a)
-    {
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(destination), _mm_castps_si128(_mm_cvtpd_ps(a)));
-    }
-    static EDGEFORM_INLINE Double add(Double a, Double b) { return _mm_add_pd(a, b); }
-    static EDGEFORM_INLINE Double subtract(Double a, Double b) { return _mm_sub_pd(a, b); }
-    static EDGEFORM_INLINE Double multiply(Double a, Double b) { return _mm_mul_pd(a, b); }
-    static EDGEFORM_INLINE Double divide(Double a, Double b) { return _mm_div_pd(a, b); }
-    static EDGEFORM_INLINE Double min(Double a, Double b) { return _mm_min_pd(a, b); }
-    static EDGEFORM_INLINE Double max(Double a, Double b) { return _mm_max_pd(a, b); }
-    static EDGEFORM_INLINE Double less(Double a, Double b) { return _mm_cmplt_pd(a, b); }
-    static EDGEFORM_INLINE Double greater(Double a, Double b) { return _mm_cmpgt_pd(a, b); }
-    static EDGEFORM_INLINE Double lessOrEqual(Double a, Double b) { return _mm_cmple_pd(a, b); }
-    static EDGEFORM_INLINE Double equal(Double a, Double b) { return _mm_cmpeq_pd(a, b); }
-    static EDGEFORM_INLINE Double bitAnd(Double a, Double b) { return _mm_and_pd(a, b); }
-    static EDGEFORM_INLINE Double bitOr(Double a, Double b) { return _mm_or_pd(a, b); }
-    /// ~a & b.
-    static EDGEFORM_INLINE Double bitAndNot(Double a, Double b) { return _mm_andnot_pd(a, b); }
-    static EDGEFORM_INLINE Double bitXor(Double a, Double b) { return _mm_xor_pd(a, b); }
-    /// Lanes of `whenTrue` where `mask` is set, else of `whenFalse`: one two-lane register
-    /// of each, as the detector's recurrence keeps its values.
-    static EDGEFORM_INLINE __m128d selectPair(__m128d mask, __m128d whenTrue, __m128d whenFalse)
-    {
-        return _mm_or_pd(_mm_and_pd(mask, whenTrue), _mm_andnot_pd(mask, whenFalse));
-    }
-    /// Stores the lanes of `first` and `second` alternately: first[0], second[0], first[1]...
-    static EDGEFORM_INLINE void storePairs(double* destination, Double first, Double second)
-    {
-        _mm_storeu_pd(destination, _mm_unpacklo_pd(first, second));
-        _mm_storeu_pd(destination + 2, _mm_unpackhi_pd(first, second));
-    }
-    static EDGEFORM_INLINE Integer splatBits(std::uint64_t value)
-    {
-        return _mm_set1_epi64x(static_cast<long long>(value));
-    }
-    static EDGEFORM_INLINE Integer toBits(Double a) { return _mm_castpd_si128(a); }
-    static EDGEFORM_INLINE Double fromBits(Integer a) { return _mm_castsi128_pd(a); }
-    static EDGEFORM_INLINE Integer addBits(Integer a, Integer b) { return _mm_add_epi64(a, b); }
-    static EDGEFORM_INLINE Integer subtractBits(Integer a, Integer b) { return _mm_sub_epi64(a, b); }
-    static EDGEFORM_INLINE Integer orBits(Integer a, Integer b) { return _mm_or_si128(a, b); }
-    static EDGEFORM_INLINE Integer shiftRight52(Integer a) { return _mm_srli_epi64(a, 52); }
-    static EDGEFORM_INLINE Integer shiftLeft52(Integer a) { return _mm_slli_epi64(a, 52); }
-};
-
-/// K independent registers of an instruction set R (Sse2Registers, or the wider sets the
+/// K independent registers of an instruction set R (BaseRegisters, or the wider sets the
 /// engine's other sources use), handled as one value of R::kWidth * K lanes. Every
 /// operation is applied to the K registers one after the other, so the long dependency
 /// chains of a formula are interleaved K ways in program order and the core overlaps them.
@@ -158,9 +110,9 @@ EDGEFORM_INLINE void storeSamples(V value, Sample* destination)
     SampleTransfer<V>::store(value, destination);
 }
 
-/// K SSE2 registers: the engine's portable pack.
+/// K two-lane registers: the engine's portable pack.
 template <int K>
-using DoublePack = VectorPack<Sse2Registers, K>;
+using DoublePack = VectorPack<BaseRegisters, K>;
 
 /// Lane masks of a pack (all bits set where a comparison holds).
 template <typename R, int K>
@@ -197,12 +149,10 @@ EDGEFORM_PACK_BINARY(PackMask, operator<=, lessOrEqual)
 EDGEFORM_PACK_BINARY(PackMask, operator==, equal)
 #undef EDGEFORM_PACK_BINARY
 
-/// `a < b ? a : b`. Written with the SSE2 instruction of exactly these semantics: left to
-/// itself the compiler turns such selects into branches or general-register moves, which
-/// lengthen the followers' recurrence.
-EDGEFORM_INLINE double minOf(double a, double b) { return _mm_cvtsd_f64(_mm_min_sd(_mm_set_sd(a), _mm_set_sd(b))); }
+/// `a < b ? a : b`, in the branch-free form of the two-lane registers (minScalar).
+EDGEFORM_INLINE double minOf(double a, double b) { return BaseRegisters::minScalar(a, b); }
 /// `a > b ? a : b` (see minOf).
-EDGEFORM_INLINE double maxOf(double a, double b) { return _mm_cvtsd_f64(_mm_max_sd(_mm_set_sd(a), _mm_set_sd(b))); }
+EDGEFORM_INLINE double maxOf(double a, double b) { return BaseRegisters::maxScalar(a, b); }
 
 /// Lanes of `whenTrue` where `mask` holds, else of `whenFalse`.
 template <typename R, int K>

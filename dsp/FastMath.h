@@ -9,7 +9,7 @@ namespace dsp {
 
 /// Branch-free log10 and exp2 (integer bit work, selects and a polynomial; no table
 /// look-ups), written once as templates that run on a plain double or on a VectorPack of
-/// SSE2 or AVX2 registers; lane for lane all give the same results. Pure functions, any thread.
+/// SSE2, AVX2 or NEON registers; lane for lane all give the same results. Pure functions, any thread.
 
 namespace fastmath_detail {
 

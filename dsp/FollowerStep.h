@@ -7,8 +7,6 @@
 
 #include "dsp/DetectorMath.h"
 
-#include <emmintrin.h>
-
 namespace dsp {
 
 /// Frames of follower inputs a loop takes at most.
@@ -21,21 +19,22 @@ constexpr int kFollowerFrames = 64;
 struct FollowerState {
     DoublePack<1> envelopes;
     DoublePack<1> continued;
-    __m128d restart;
+    BaseRegisters::Double restart;
 
     /// A state whose next ramp is `ramp`.
     EDGEFORM_INLINE void setRamp(double ramp)
     {
         continued = DoublePack<1>::splat(ramp);
-        restart = _mm_setzero_pd();
+        restart = BaseRegisters::splat(0.0);
     }
     /// The ramp of the next step, for a ramp increment `increment`.
     EDGEFORM_INLINE double ramp(double increment) const
     {
-        return _mm_cvtsd_f64(Sse2Registers::selectPair(restart, _mm_set1_pd(increment), continued.v[0]));
+        return BaseRegisters::lowLane(
+            BaseRegisters::selectPair(restart, BaseRegisters::splat(increment), continued.v[0]));
     }
-    EDGEFORM_INLINE double fast() const { return _mm_cvtsd_f64(envelopes.v[0]); }
-    EDGEFORM_INLINE double slow() const { return _mm_cvtsd_f64(_mm_unpackhi_pd(envelopes.v[0], envelopes.v[0])); }
+    EDGEFORM_INLINE double fast() const { return BaseRegisters::lowLane(envelopes.v[0]); }
+    EDGEFORM_INLINE double slow() const { return BaseRegisters::highLane(envelopes.v[0]); }
 };
 
 /// The followers' per-frame values.
@@ -81,7 +80,7 @@ EDGEFORM_INLINE void stepFollowers(FollowerState& state, const FollowerInputs& i
     using Lane = DoublePack<1>;
     const Lane envelopes = state.envelopes;
     const Lane continued = state.continued;
-    const __m128d restart = state.restart;
+    const BaseRegisters::Double restart = state.restart;
     const Lane target = Lane::splat(inputs.target[i]);
     const Lane restarted =
         followStep(envelopes, Lane::splat(inputs.restartMultiplier[i]), Lane::splat(inputs.restartAddend[i]));
@@ -99,7 +98,8 @@ EDGEFORM_INLINE void stepFollowers(FollowerState& state, const FollowerInputs& i
     // increment itself where it restarted.
     state.continued.v[0] = R::selectPair(restart, (increment + increment).v[0], (continued + increment).v[0]);
     // It restarts when the slow follower rose: the high lanes' comparison, in both lanes.
-    state.restart = _mm_cmpgt_pd(_mm_unpackhi_pd(next.v[0], next.v[0]), _mm_unpackhi_pd(envelopes.v[0], envelopes.v[0]));
+    state.restart = BaseRegisters::greater(BaseRegisters::highInBoth(next.v[0]),
+                                           BaseRegisters::highInBoth(envelopes.v[0]));
     state.envelopes = next;
 }
 

@@ -18,9 +18,9 @@ constexpr double kInitialOvershoot = 0.0001;
 constexpr double kInitialReleaseRate = 33333.333333333336;
 constexpr double kInitialThresholdOffset = 0.22838244;
 
-/// The portable path's packs: two SSE2 registers, so that each step of a formula has two
-/// independent instructions in flight.
-using Sse2Pack = DoublePack<2>;
+/// The portable path's packs: two two-lane registers (SSE2 or NEON), so that each step of a
+/// formula has two independent instructions in flight.
+using BasePack = DoublePack<2>;
 
 constexpr std::memory_order kRelaxed = std::memory_order_relaxed;
 
@@ -219,7 +219,7 @@ EngineTargets TransientEngine::getTargets() const
 
 bool TransientEngine::isVectorPathAvailable(VectorPath path)
 {
-    return path == VectorPath::Sse2 || (path == VectorPath::Avx2 && processorRunsAvx2());
+    return path == kBasePath || (path == VectorPath::Avx2 && processorRunsAvx2());
 }
 
 bool TransientEngine::setVectorPath(VectorPath path)
@@ -233,7 +233,18 @@ bool TransientEngine::setVectorPath(VectorPath path)
 
 TransientEngine::VectorPath TransientEngine::getVectorPath() const { return vectorPath; }
 
-const char* TransientEngine::nameOf(VectorPath path) { return path == VectorPath::Avx2 ? "AVX2" : "SSE2"; }
+const char* TransientEngine::nameOf(VectorPath path)
+{
+    switch (path) {
+    case VectorPath::Avx2:
+        return "AVX2";
+    case VectorPath::Neon:
+        return "NEON";
+    case VectorPath::Sse2:
+        break;
+    }
+    return "SSE2";
+}
 
 TransientEngine::BlockSettings TransientEngine::loadSettings() const
 {
@@ -302,7 +313,7 @@ void TransientEngine::processOnPath(const Sample* const* in, Sample* const* out,
     if (vectorPath == VectorPath::Avx2) {
         processBlockAvx2<Channels, Sample>(in, out, frames, replacing, passThrough);
     } else {
-        processBlock<Channels, Sample, Sse2Pack>(in, out, frames, replacing, passThrough);
+        processBlock<Channels, Sample, BasePack>(in, out, frames, replacing, passThrough);
     }
 }
 
@@ -358,10 +369,10 @@ double TransientEngine::computeGain(double peak)
     const BlockSettings settings = loadSettings();
     double window[PeakHold::kHistoryLength + 1];
     window[PeakHold::kHistoryLength] = detectorLevel(peak);
-    peakHold.takeWindowMaxima<Sse2Pack>(window, 1);
+    peakHold.takeWindowMaxima<BasePack>(window, 1);
     const double windowMax = window[0];
     FollowerState state;
-    state.envelopes.v[0] = _mm_set_pd(slowEnvelope, fastEnvelope);
+    state.envelopes.v[0] = BaseRegisters::pair(slowEnvelope, fastEnvelope);
     state.setRamp(recoveryRamp);
     const double held = peakHold.heldLevel();
     FollowerInputs inputs;
@@ -369,7 +380,7 @@ double TransientEngine::computeGain(double peak)
                        rampIncrement);
     const DoublePack<1> increment = DoublePack<1>::splat(rampIncrement);
     double before[2];
-    stepFollowers<Sse2Registers>(state, inputs, 0, increment, before);
+    stepFollowers<BaseRegisters>(state, inputs, 0, increment, before);
     peakHold.setHeldLevel(PeakHold::follow(held, windowMax));
     const double difference = before[0] - before[1];
     fastEnvelope = state.fast();

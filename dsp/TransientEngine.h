@@ -34,11 +34,18 @@ public:
     /// Meters 0..3: input left (or mono), input right, output left (or mono), output right.
     static constexpr int kPeakMeterCount = 4;
 
-    /// Instruction sets of the block loop's vector passes. Both give the same results.
+    /// Instruction sets of the block loop's vector passes. All give the same results.
     enum class VectorPath {
-        Sse2, ///< two doubles per register, on every supported processor
+        Sse2, ///< two doubles per register, on every supported x86 processor
         Avx2, ///< four doubles per register, on 64-bit x86 processors that have AVX2
+        Neon, ///< two doubles per register, on every 64-bit ARM processor
     };
+    /// The two-lane path, which every processor of the build's architecture runs.
+#if defined(__aarch64__)
+    static constexpr VectorPath kBasePath = VectorPath::Neon;
+#else
+    static constexpr VectorPath kBasePath = VectorPath::Sse2;
+#endif
 
     /// Construction defaults, then setSampleRate(48000); the block loop takes the widest
     /// vector path the processor runs. [main thread]
@@ -117,7 +124,7 @@ public:
     bool setVectorPath(VectorPath path);
     /// The vector path the block loop uses. [main thread, or the audio thread]
     VectorPath getVectorPath() const;
-    /// "SSE2" or "AVX2": a label for reports. [any thread]
+    /// "SSE2", "AVX2" or "NEON": a label for reports. [any thread]
     static const char* nameOf(VectorPath path);
 
     /// One detector step for the linked peak `peak` (already scaled by 1/16): peak hold,
@@ -258,7 +265,7 @@ private:
     /// its target after i samples.
     double decay[kChunkLength + 1] = {};
     double decayCoefficient = -1.0; // the coefficient `decay` was computed for
-    VectorPath vectorPath = VectorPath::Sse2;
+    VectorPath vectorPath = kBasePath;
 };
 
 } // namespace dsp

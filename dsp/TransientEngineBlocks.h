@@ -250,9 +250,9 @@ EDGEFORM_INLINE void TransientEngine::stepDc(FrontEndState& state, PendingChunk<
 {
     const DoublePack<1> before = state.dc;
     state.dc = dcAdvance(before, state.keep, DoublePack<1>::load(chunk.dcInput + 2 * i));
-    _mm_store_sd(chunk.dcBefore[0] + i, before.v[0]);
+    BaseRegisters::storeLow(chunk.dcBefore[0] + i, before.v[0]);
     if (Channels == 2) {
-        _mm_storeh_pd(chunk.dcBefore[Channels - 1] + i, before.v[0]);
+        BaseRegisters::storeHigh(chunk.dcBefore[Channels - 1] + i, before.v[0]);
     }
 }
 
@@ -415,11 +415,11 @@ void TransientEngine::processBlock(const Sample* const* in, Sample* const* out, 
     prepareBlock(settings);
     BlockMeters block{};
     FrontEndState front;
-    front.dc.v[0] = _mm_set_pd(channels[Channels - 1].dc, channels[0].dc);
+    front.dc.v[0] = BaseRegisters::pair(channels[Channels - 1].dc, channels[0].dc);
     front.keep = DoublePack<1>::splat(1.0 - dcCoefficient);
     front.epsilon = epsilon;
     DetectorState detector;
-    detector.followers.envelopes.v[0] = _mm_set_pd(slowEnvelope, fastEnvelope);
+    detector.followers.envelopes.v[0] = BaseRegisters::pair(slowEnvelope, fastEnvelope);
     detector.followers.setRamp(recoveryRamp);
     detector.held = peakHold.heldLevel();
 

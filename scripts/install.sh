@@ -29,6 +29,17 @@ clap_target=$(first_folder "${CLAP_PATH:-}" "$HOME/.clap")
 lv2_target=$(first_folder "${LV2_PATH:-}" "$HOME/.lv2")
 vst3_target=$(first_folder "${VST3_PATH:-}" "$HOME/.vst3")
 
+# The build is native: on a 64-bit ARM machine it makes the aarch64 modules, whose VST3
+# bundle keeps its module in Contents/aarch64-linux.
+case "$(uname -m)" in
+  x86_64) vst3_arch=x86_64-linux ;;
+  aarch64 | arm64) vst3_arch=aarch64-linux ;;
+  *)
+    echo "install.sh: Edgeform builds for x86-64 and 64-bit ARM Linux, not for $(uname -m)" >&2
+    exit 1
+    ;;
+esac
+
 cmake -S "$root" -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build/release --parallel "$(nproc 2>/dev/null || echo 2)" --target Edgeform EdgeformClap \
   EdgeformLv2 EdgeformLv2Ui edgeform_lv2_bundle EdgeformVst3 edgeform edgeform_factory_presets
@@ -47,10 +58,14 @@ rm -rf "$lv2_target/Edgeform.lv2"
 cp -r build/release/plugin/Edgeform.lv2 "$lv2_target/"
 echo "installed: $lv2_target/Edgeform.lv2"
 # So is the VST3 bundle.
+if [ ! -f "build/release/plugin/Edgeform.vst3/Contents/$vst3_arch/Edgeform.so" ]; then
+  echo "install.sh: the VST3 bundle holds no module for this machine (Contents/$vst3_arch)" >&2
+  exit 1
+fi
 mkdir -p "$vst3_target"
 rm -rf "$vst3_target/Edgeform.vst3"
 cp -r build/release/plugin/Edgeform.vst3 "$vst3_target/"
-echo "installed: $vst3_target/Edgeform.vst3"
+echo "installed: $vst3_target/Edgeform.vst3 (Contents/$vst3_arch)"
 
 data_home=${XDG_DATA_HOME:-}
 case "$data_home" in

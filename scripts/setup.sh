@@ -30,29 +30,55 @@ packages=(
   liblilv-dev       # the LV2 test host and benchmark (lilv)
   lilv-utils        # lv2ls / lv2info, to look at the built bundle
   sordi             # sord_validate: the bundle's description against LV2's own data
-  g++-mingw-w64-i686  # 32-bit Windows cross build (posix thread model compilers; windres for the DLL's images)
-  g++-mingw-w64-x86-64  # 64-bit Windows cross build (the same, for x64: Edgeform.dll and Edgeform.clap)
-  wine              # runs the Windows test suites, and the install scripts with their cmd
-  wine32:i386       # 32-bit wine
-  wine64            # 64-bit wine (its loader is /usr/lib/wine/wine64): the x64 suite
   dpkg-dev          # packages: dpkg-shlibdeps for the .deb's Depends
   fakeroot          # packages: dpkg-deb and lintian's unpacking without root
   lintian           # packages: checks the .deb
-  nsis              # packages: makensis builds the Windows installers
   zip               # packages: the Windows zips
-  x11-apps          # installer screenshots: xwd grabs the Xvfb screen
-  netpbm            # installer screenshots: xwdtopnm and pnmtopng
-  xdotool           # installer screenshots: presses the installer's buttons
 )
 
-# wine32 is an i386 package: the architecture must be known before it can be installed.
-if ! dpkg --print-foreign-architectures | grep -qx i386; then
-  sudo_arch=""
-  if [ "$(id -u)" -ne 0 ]; then
-    sudo_arch="sudo"
-  fi
-  echo "setup: adding the i386 architecture"
-  $sudo_arch dpkg --add-architecture i386
+# The cross builds run on x86-64 machines only; on a 64-bit ARM machine the native build is
+# the ARM build, and the Windows builds are not made (wine runs x86 programs).
+if [ "$(dpkg --print-architecture)" = amd64 ]; then
+  packages+=(
+    g++-mingw-w64-i686  # 32-bit Windows cross build (posix thread model compilers; windres for the DLL's images)
+    g++-mingw-w64-x86-64  # 64-bit Windows cross build (the same, for x64: Edgeform.dll and Edgeform.clap)
+    wine              # runs the Windows test suites, and the install scripts with their cmd
+    wine32:i386       # 32-bit wine
+    wine64            # 64-bit wine (its loader is /usr/lib/wine/wine64): the x64 suite
+    nsis              # packages: makensis builds the Windows installers
+    x11-apps          # installer screenshots: xwd grabs the Xvfb screen
+    netpbm            # installer screenshots: xwdtopnm and pnmtopng
+    xdotool           # installer screenshots: presses the installer's buttons
+    # The 64-bit ARM Linux cross build (build/arm64, scripts/test-arm64.sh): the compilers,
+    # the emulator that runs its tests, and the arm64 builds of the libraries above, installed
+    # beside the amd64 ones (multiarch: each must have the version of its amd64 twin).
+    g++-aarch64-linux-gnu
+    qemu-user         # qemu-aarch64, called explicitly (no binfmt_misc needed)
+    python3           # test-arm64.sh compares the sample data of WAV files
+    libgtest-dev:arm64
+    libgmock-dev:arm64
+    libbenchmark-dev:arm64
+    libsndfile1-dev:arm64
+    libcairo2-dev:arm64
+    libpng-dev:arm64
+    libxcb1-dev:arm64
+    libxkbcommon-x11-dev:arm64
+    libxcb-xkb-dev:arm64
+    libxcb-xtest0-dev:arm64
+    liblilv-dev:arm64
+  )
+  # wine32 is an i386 package and the ARM libraries arm64 ones: the architectures must be
+  # known before their packages can be installed.
+  for foreign in i386 arm64; do
+    if ! dpkg --print-foreign-architectures | grep -qx "$foreign"; then
+      sudo_arch=""
+      if [ "$(id -u)" -ne 0 ]; then
+        sudo_arch="sudo"
+      fi
+      echo "setup: adding the $foreign architecture"
+      $sudo_arch dpkg --add-architecture "$foreign"
+    fi
+  done
 fi
 
 missing=()

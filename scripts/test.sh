@@ -2,8 +2,9 @@
 # Builds and runs every test: the plain suite (with the real-host scanner checks),
 # the fuzz targets for a bounded time each (when clang is present), the suite again
 # under AddressSanitizer + UndefinedBehaviorSanitizer, the threading tests under
-# ThreadSanitizer, the 32-bit and x64 Windows builds' suites under wine, and the packages
-# made from those builds (scripts/test-packages.sh).
+# ThreadSanitizer, the 32-bit and x64 Windows builds' suites under wine, the 64-bit ARM
+# Linux build's suite under qemu with its checks against this build (scripts/test-arm64.sh),
+# and the packages made from those builds (scripts/test-packages.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -36,11 +37,18 @@ echo "== ThreadSanitizer (threading tests)"
 TSAN_OPTIONS=halt_on_error=1 \
   run_suite build/tsan "-L threading" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DEDGEFORM_TSAN=ON -DEDGEFORM_BUILD_BENCHMARKS=OFF
 
-echo "== Windows builds under wine: 32-bit and x64, side by side"
-bash "$root/scripts/test-windows.sh"
+# The cross builds are made on x86-64 machines; on a 64-bit ARM machine the release suite
+# above is the ARM suite.
+if [ "$(uname -m)" = x86_64 ]; then
+  echo "== Windows builds under wine: 32-bit and x64, side by side"
+  bash "$root/scripts/test-windows.sh"
 
-# Last: the packages are made from the release and Windows builds above.
-echo "== packages and installers"
-bash "$root/scripts/test-packages.sh"
+  echo "== 64-bit ARM build under qemu"
+  bash "$root/scripts/test-arm64.sh"
+
+  # Last: the packages are made from the release and Windows builds above.
+  echo "== packages and installers"
+  bash "$root/scripts/test-packages.sh"
+fi
 
 echo "== all tests passed"

@@ -68,7 +68,8 @@ void pathArguments(benchmark::internal::Benchmark* benchmark)
     benchmark->ArgNames({"frames", "decay", "path"});
     for (int signal : {kDrums, kDecay}) {
         for (int frames : {64, 512}) {
-            for (auto path : {dsp::TransientEngine::VectorPath::Sse2, dsp::TransientEngine::VectorPath::Avx2}) {
+            for (auto path : {dsp::TransientEngine::VectorPath::Sse2, dsp::TransientEngine::VectorPath::Avx2,
+                              dsp::TransientEngine::VectorPath::Neon}) {
                 benchmark->Args({frames, signal, static_cast<int>(path)});
             }
         }
@@ -80,7 +81,8 @@ void rateArguments(benchmark::internal::Benchmark* benchmark)
 {
     benchmark->ArgNames({"frames", "decay", "path", "rate"});
     for (int rate : {44100, 96000, 192000}) {
-        for (auto path : {dsp::TransientEngine::VectorPath::Sse2, dsp::TransientEngine::VectorPath::Avx2}) {
+        for (auto path : {dsp::TransientEngine::VectorPath::Sse2, dsp::TransientEngine::VectorPath::Avx2,
+                              dsp::TransientEngine::VectorPath::Neon}) {
             benchmark->Args({512, kDrums, static_cast<int>(path), rate});
         }
     }

@@ -59,7 +59,7 @@ void processReplacingBenchmark(benchmark::State& state)
     CEdgeformEffect effect(hostCallback);
     const bool wide = dsp::TransientEngine::isVectorPathAvailable(dsp::TransientEngine::VectorPath::Avx2);
     state.SetLabel(dsp::TransientEngine::nameOf(wide ? dsp::TransientEngine::VectorPath::Avx2
-                                                     : dsp::TransientEngine::VectorPath::Sse2));
+                                                     : dsp::TransientEngine::kBasePath));
     AEffect* record = effect.getAeffect();
     start(record, Punchy);
     std::size_t position = 0;

@@ -7,7 +7,11 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+// Debian's arm64 cross C library (libc6-dev-arm64-cross 2.36-8cross1) declares these
+// functions without C linkage for C++; the system's own headers have it already.
+extern "C" {
 #include <sys/pidfd.h>
+}
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>

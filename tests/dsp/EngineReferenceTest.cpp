@@ -150,7 +150,8 @@ std::vector<ReferenceCase> referenceCases()
 {
     std::vector<ReferenceCase> cases;
     // Every vector path of the block loop against the same signals and settings.
-    for (TransientEngine::VectorPath path : {TransientEngine::VectorPath::Sse2, TransientEngine::VectorPath::Avx2}) {
+    for (TransientEngine::VectorPath path : {TransientEngine::VectorPath::Sse2, TransientEngine::VectorPath::Avx2,
+                                              TransientEngine::VectorPath::Neon}) {
         std::uint32_t seed = 11;
         for (double fs : {44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0, 250000.0}) {
             cases.push_back({fs, true, seed++, path});

@@ -199,7 +199,7 @@ TEST_P(StoredOutput, StaysWithinTheToleranceOfTheStoredResults)
     }
     const std::vector<float> output = render(param.stored, param.path);
     if (const char* folder = std::getenv("EDGEFORM_WRITE_ENGINE_OUTPUT")) {
-        if (param.path == TransientEngine::VectorPath::Sse2) {
+        if (param.path == TransientEngine::kBasePath) {
             std::ofstream out(fixturePath(folder, param.stored), std::ios::binary | std::ios::trunc);
             out.write(reinterpret_cast<const char*>(output.data()),
                       static_cast<std::streamsize>(output.size() * sizeof(float)));
@@ -226,7 +226,8 @@ TEST_P(StoredOutput, StaysWithinTheToleranceOfTheStoredResults)
 std::vector<PathCase> pathCases()
 {
     std::vector<PathCase> cases;
-    for (TransientEngine::VectorPath path : {TransientEngine::VectorPath::Sse2, TransientEngine::VectorPath::Avx2}) {
+    for (TransientEngine::VectorPath path : {TransientEngine::VectorPath::Sse2, TransientEngine::VectorPath::Avx2,
+                                              TransientEngine::VectorPath::Neon}) {
         for (const StoredCase& c : kCases) {
             cases.push_back({c, path});
         }

@@ -241,15 +241,38 @@ TEST(TransientEngine, DeadBandOfSixDecibelsRemovesSmallerDifferences)
 TEST(TransientEngine, TakesTheAvx2PathExactlyWhereTheProcessorRunsIt)
 {
     constexpr bool kBuildHasAvx2 = EDGEFORM_EXPECT_AVX2_PATH;
+#if defined(__x86_64__) || defined(__i386__)
     // __builtin_cpu_supports also asks the system whether it saves the AVX registers.
     __builtin_cpu_init();
     const bool processorRunsAvx2 = __builtin_cpu_supports("avx2") != 0;
+#else
+    const bool processorRunsAvx2 = false;
+#endif
     EXPECT_EQ(TransientEngine::isVectorPathAvailable(TransientEngine::VectorPath::Avx2),
               kBuildHasAvx2 && processorRunsAvx2);
-    EXPECT_TRUE(TransientEngine::isVectorPathAvailable(TransientEngine::VectorPath::Sse2));
     const TransientEngine engine;
     EXPECT_EQ(engine.getVectorPath(), kBuildHasAvx2 && processorRunsAvx2 ? TransientEngine::VectorPath::Avx2
-                                                                         : TransientEngine::VectorPath::Sse2);
+                                                                         : TransientEngine::kBasePath);
+}
+
+// Each build has exactly one two-lane path, its architecture's: SSE2 on x86, NEON on
+// 64-bit ARM, whatever the processor.
+TEST(TransientEngine, HasTheTwoLanePathOfItsArchitectureOnly)
+{
+#if defined(__aarch64__)
+    constexpr TransientEngine::VectorPath kExpected = TransientEngine::VectorPath::Neon;
+    constexpr TransientEngine::VectorPath kOther = TransientEngine::VectorPath::Sse2;
+#else
+    constexpr TransientEngine::VectorPath kExpected = TransientEngine::VectorPath::Sse2;
+    constexpr TransientEngine::VectorPath kOther = TransientEngine::VectorPath::Neon;
+#endif
+    EXPECT_EQ(TransientEngine::kBasePath, kExpected);
+    EXPECT_TRUE(TransientEngine::isVectorPathAvailable(kExpected));
+    EXPECT_FALSE(TransientEngine::isVectorPathAvailable(kOther));
+    TransientEngine engine;
+    EXPECT_FALSE(engine.setVectorPath(kOther));
+    EXPECT_TRUE(engine.setVectorPath(kExpected));
+    EXPECT_EQ(engine.getVectorPath(), kExpected);
 }
 
 TEST(TransientEngine, DitherOfSilenceStaysWithinOneLeastSignificantBitOf24)
@@ -523,7 +546,7 @@ struct SplitCase {
 
 class BlockSplitTest : public ::testing::TestWithParam<SplitCase> {};
 
-TEST_P(BlockSplitTest, GivesExactlyTheSamplesOfWholeBlocksOnTheSse2Path)
+TEST_P(BlockSplitTest, GivesExactlyTheSamplesOfWholeBlocksOnTheTwoLanePath)
 {
     const SplitCase& c = GetParam();
     if (!TransientEngine::isVectorPathAvailable(c.path)) {
@@ -560,7 +583,7 @@ TEST_P(BlockSplitTest, GivesExactlyTheSamplesOfWholeBlocksOnTheSse2Path)
         outLeft.insert(outLeft.end(), outRight.begin(), outRight.end());
         return outLeft;
     };
-    const std::vector<double> expected = render(TransientEngine::VectorPath::Sse2, 512);
+    const std::vector<double> expected = render(TransientEngine::kBasePath, 512);
     const std::vector<double> actual = render(c.path, c.block);
     for (std::size_t i = 0; i < expected.size(); ++i) {
         ASSERT_EQ(actual[i], expected[i]) << "sample " << i;
@@ -578,7 +601,10 @@ INSTANTIATE_TEST_SUITE_P(
                       SplitCase{"StereoSse2SixtyFour", 2, TransientEngine::VectorPath::Sse2, 64},
                       SplitCase{"MonoAvx2Whole", 1, TransientEngine::VectorPath::Avx2, 512},
                       SplitCase{"MonoAvx2Three", 1, TransientEngine::VectorPath::Avx2, 3},
-                      SplitCase{"MonoSse2Hundred", 1, TransientEngine::VectorPath::Sse2, 100}),
+                      SplitCase{"MonoSse2Hundred", 1, TransientEngine::VectorPath::Sse2, 100},
+                      SplitCase{"StereoNeonSeven", 2, TransientEngine::VectorPath::Neon, 7},
+                      SplitCase{"StereoNeonSixtyFour", 2, TransientEngine::VectorPath::Neon, 64},
+                      SplitCase{"MonoNeonHundred", 1, TransientEngine::VectorPath::Neon, 100}),
     [](const ::testing::TestParamInfo<SplitCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -19,7 +19,7 @@ mkdir -p "$work/vst3" "$work/home" "$work/cache" "$work/config"
 cp -r "$bundle" "$work/vst3/Edgeform.vst3"
 # The scanner cache records whole seconds and is valid only when it is newer than the
 # module, so a module copied within the same second would count as changed.
-touch -d "2020-01-01 00:00:00" "$work/vst3/Edgeform.vst3/Contents/x86_64-linux/Edgeform.so"
+touch -d "2020-01-01 00:00:00" "$work/vst3/Edgeform.vst3/Contents/$(uname -m)-linux/Edgeform.so"
 export HOME="$work/home" XDG_CACHE_HOME="$work/cache" XDG_CONFIG_HOME="$work/config"
 # The host finds bundles through VST3_PATH, and caches each class by its class id.
 export VST3_PATH="$work/vst3"
