@@ -32,9 +32,10 @@ while IFS= read -r path; do
         presets_removed=$((presets_removed + 1))
         # The preset's folder, its plug-in's and its vendor's, when nothing else is left.
         folder=$(dirname "$file")
-        for level in vendor plug-in folder; do
-          rmdir "$folder" 2>/dev/null || break
+        levels=3
+        while [ "$levels" -gt 0 ] && rmdir "$folder" 2>/dev/null; do
           folder=$(dirname "$folder")
+          levels=$((levels - 1))
         done
       elif [ -e "$file" ]; then
         presets_changed=$((presets_changed + 1))
