@@ -57,6 +57,9 @@ shoot() {
   local arch=$1 setup=$2 loader=wine title
   [ "$arch" = win64 ] && loader=$wine64 title="Edgeform $version .x64. Setup" || title="Edgeform $version .32-bit. Setup"
   export WINEPREFIX=$scratch/wine-$arch WINEARCH=$arch WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  # A home of its own: wine links the user's Documents folder, where the VST3 presets go, to it.
+  export HOME=$scratch/home-$arch
+  mkdir -p "$HOME"
   "$loader" wineboot -u >/dev/null 2>&1
   wineserver -w
   "$loader" explorer "/desktop=Edgeform,800x600" "$setup" >/dev/null 2>&1 &

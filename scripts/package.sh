@@ -5,6 +5,9 @@
 #                                           an aarch64 one)
 #   edgeform-<version>-linux-<cpu>.tar.gz   any Linux distribution, with install.sh and
 #                                           uninstall.sh
+# The .deb and the tarball carry the factory presets twice: as .kpt files for the editor's
+# Load menu and as VST3 preset files for the hosts' own browsers (/usr/share/vst3/presets
+# in the .deb); the x64 installer and zip carry the VST3 preset files too.
 #   Edgeform-<version>-win64-setup.exe      x64 Windows installer (VST2, CLAP, VST3, presets)
 #   Edgeform-<version>-win32-setup.exe      32-bit hosts' installer (VST2, presets)
 #   Edgeform-<version>-win64.zip, -win32.zip  the same files with install.cmd
@@ -100,14 +103,20 @@ copy_presets() {
   fi
 }
 
-# VST3 presets, once the presets build writes them (any *.vstpreset below the build's
-# presets folder, by their folders): copy_vst3_presets <build> <destination>. Nothing yet.
+# The VST3 preset files of a build, in the VST3 preset folders' layout, <vendor>/<class
+# name>/<Folder>/<Name>.vstpreset (both classes), copied below <destination>:
+# copy_vst3_presets <build> <destination>.
 copy_vst3_presets() {
-  local from=$1/presets file
+  local from=$1/presets/vst3 count=0 file
   while IFS= read -r -d '' file; do
     mkdir -p "$2/$(dirname "${file#"$from"/}")"
     install -m 0644 "$file" "$2/${file#"$from"/}"
-  done < <(find "$from" -type f -name '*.vstpreset' -print0 2>/dev/null | sort -z)
+    count=$((count + 1))
+  done < <(find "$from" -mindepth 4 -maxdepth 4 -type f -name '*.vstpreset' -print0 2>/dev/null | sort -z)
+  if [ "$count" -eq 0 ]; then
+    echo "package.sh: $from holds no VST3 presets" >&2
+    exit 1
+  fi
 }
 
 # The Debian changelog (native package) from CHANGELOG.md: each "## <version> (<date>)"
@@ -195,7 +204,8 @@ package_linux() {
   install -m 0755 "$bin/edgeform" "$deb/usr/bin/edgeform"
   sed "s/@VERSION@/$version/" packaging/edgeform.1 | gzip -9n >"$deb/usr/share/man/man1/edgeform.1.gz"
   copy_presets "$build" "$deb/usr/share/$presets_below"
-  copy_vst3_presets "$build" "$deb/usr/share/vst3/presets/Kelt Corvel/Corvel Edgeform Native"
+  # The system-wide VST3 preset folder, which VST3 hosts search beside ~/.vst3/presets.
+  copy_vst3_presets "$build" "$deb/usr/share/vst3/presets"
   install -m 0644 packaging/debian/copyright "$deb/usr/share/doc/edgeform/copyright"
   debian_changelog | gzip -9n >"$deb/usr/share/doc/edgeform/changelog.gz"
   printf 'Source: edgeform\n\nPackage: edgeform\nArchitecture: any\n' >"$work/debian/control"
@@ -226,6 +236,7 @@ package_linux() {
   cp -R "$bin/Edgeform.so" "$bin/Edgeform.clap" "$bin/Edgeform.lv2" "$bin/Edgeform.vst3" "$bin/edgeform" "$tree/"
   sed "s/@VERSION@/$version/" packaging/edgeform.1 >"$tree/edgeform.1"
   copy_presets "$build" "$tree/Presets"
+  copy_vst3_presets "$build" "$tree/VST3 Presets"
   install -m 0755 packaging/tarball/install.sh packaging/tarball/uninstall.sh "$tree/"
   install -m 0644 CHANGELOG.md "$tree/CHANGELOG.md"
   install -m 0644 packaging/debian/copyright "$tree/COPYRIGHT"

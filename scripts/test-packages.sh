@@ -8,11 +8,14 @@
 #     finds both plug-ins of the bundle, the VST2 (stereo and mono), CLAP and VST3 modules
 #     load and process in the test host, and edgeform --version gives the version;
 #   - the tarball: install.sh into a scratch HOME, a second run keeps a user's edit, and
-#     uninstall.sh removes the modules and leaves the user's presets;
+#     uninstall.sh removes the modules and the VST3 preset files it wrote, and leaves the
+#     user's presets (a VST3 preset file that was there before, or was changed, included);
 #   - the Windows installers, silently under wine, each in a scratch prefix: the files in
 #     their folders, the uninstall entry, the installed VST3 bundle and CLAP file loading in
-#     the x64 test host, the VST2 folder and component switches, the remembered folder, a
-#     reinstall into another folder taking the modules out of the old one,
+#     the x64 test host, the VST3 preset files in the user's Documents\VST3 Presets (x64
+#     only, with VST3 chosen) and on the last page, the VST2 folder and component
+#     switches, the remembered folder, a reinstall into another folder taking the modules
+#     out of the old one, the x64 zip's install.cmd putting the VST3 preset files there too,
 #     the x64 installer refusing 32-bit Windows, and the uninstaller removing the modules
 #     and keeping a user's preset.
 set -euo pipefail
@@ -81,14 +84,19 @@ contents=$(dpkg-deb -c "$deb")
 files=$(printf '%s\n' "$contents" | awk '$1 !~ /^d/ { $1=$2=$3=$4=$5=""; sub(/^ +/, ""); print }' | sort)
 factory=$(cd "$linux_build/presets/factory" && find . -mindepth 2 -maxdepth 2 -name '*.kpt' | sort |
   sed 's|^\./|./usr/share/Tamrel/Corvel Plugins/Presets/Native/Corvel Edgeform/|')
+# Both classes' VST3 preset files, <vendor>/<class>/<Folder>/<Name>.vstpreset.
+vst3_factory=$(cd "$linux_build/presets/vst3" && find . -mindepth 4 -maxdepth 4 -name '*.vstpreset' | sort)
 expected=$(printf '%s\n' ./usr/bin/edgeform ./usr/lib/clap/Edgeform.clap \
   ./usr/lib/lv2/Edgeform.lv2/Edgeform.ttl ./usr/lib/lv2/Edgeform.lv2/EdgeformDsp.so \
   ./usr/lib/lv2/Edgeform.lv2/EdgeformUi.so ./usr/lib/lv2/Edgeform.lv2/manifest.ttl \
   ./usr/lib/lv2/Edgeform.lv2/presets.ttl "./usr/lib/vst/Edgeform Mono.so" ./usr/lib/vst/Edgeform.so \
   ./usr/lib/vst3/Edgeform.vst3/Contents/x86_64-linux/Edgeform.so ./usr/share/doc/edgeform/changelog.gz \
-  ./usr/share/doc/edgeform/copyright ./usr/share/man/man1/edgeform.1.gz "$factory" | sort)
-if [ "$files" = "$expected" ]; then
-  pass "the .deb holds the modules, bundles, tool, man page, docs and the $(echo "$factory" | wc -l) factory presets"
+  ./usr/share/doc/edgeform/copyright ./usr/share/man/man1/edgeform.1.gz "$factory" \
+  "$(echo "$vst3_factory" | sed 's|^\./|./usr/share/vst3/presets/|')" | sort)
+if [ "$(echo "$vst3_factory" | cut -d/ -f3 | sort -u | tr '\n' /)" != "Corvel Edgeform Native/Corvel Edgeform Native Mono/" ]; then
+  fail "the build's VST3 presets are not those of the two classes"
+elif [ "$files" = "$expected" ]; then
+  pass "the .deb holds the modules, bundles, tool, man page, docs, the $(echo "$factory" | wc -l) factory presets and the $(echo "$vst3_factory" | wc -l) VST3 presets"
 else
   fail "the .deb's files differ:"
   diff <(echo "$expected") <(echo "$files") >&2 || true
@@ -138,6 +146,12 @@ tar -C "$scratch/tar" -xzf "$tarball"
 unpacked_tar=$scratch/tar/edgeform-$version-linux-x86_64
 user_env=(env -i PATH=/usr/bin:/bin HOME="$home")
 presets="$home/.local/share/Tamrel/Corvel Plugins/Presets/Native/Corvel Edgeform"
+vst3_presets="$home/.vst3/presets/Kelt Corvel"
+vst3_list() { (cd "$1" && find . -type f | sort); }
+# A VST3 preset of the user's own where a factory one goes: kept, and never removed.
+users_before="$vst3_presets/Corvel Edgeform Native Mono/Drums/Punchy Kick.vstpreset"
+mkdir -p "$(dirname "$users_before")"
+printf 'the user, before' >"$users_before"
 "${user_env[@]}" sh "$unpacked_tar/install.sh" >"$scratch/install1.txt" || { cat "$scratch/install1.txt"; fail "install.sh"; }
 installed=("$home/.vst/Edgeform.so" "$home/.vst/Edgeform Mono.so" "$home/.clap/Edgeform.clap"
   "$home/.lv2/Edgeform.lv2/manifest.ttl" "$home/.vst3/Edgeform.vst3/Contents/x86_64-linux/Edgeform.so"
@@ -147,16 +161,29 @@ none_there() { for f in "$@"; do [ ! -e "$f" ] || { echo "still there: $f" >&2; 
 check "install.sh puts the modules, bundles, tool and man page into the user's folders" all_there "${installed[@]}"
 check "install.sh installs the 12 factory presets" test "$(find "$presets" -name '*.kpt' | wc -l)" -eq 12
 check "the installed CLAP module loads" "$host" clap "$home/.clap/Edgeform.clap" >/dev/null
+check "install.sh installs the VST3 presets of both classes into ~/.vst3/presets" \
+  test "$(vst3_list "$vst3_presets")" = "$(vst3_list "$unpacked_tar/VST3 Presets/Kelt Corvel")"
+check "... keeping a file already there" test "$(cat "$users_before")" = "the user, before"
 edited="$presets/Drums/Punchy Kick.kpt"
 printf 'edited by the user' >"$edited"
 printf 'the user' >"$presets/Mine.kpt"
+vst3_edited="$vst3_presets/Corvel Edgeform Native/Drums/Punchy Kick.vstpreset"
+printf 'edited by the user' >"$vst3_edited"
+printf 'the user' >"$vst3_presets/Corvel Edgeform Native/Drums/Mine.vstpreset"
 "${user_env[@]}" sh "$unpacked_tar/install.sh" >"$scratch/install2.txt"
 check "a second install.sh keeps a user's edit of a factory preset" test "$(cat "$edited")" = "edited by the user"
+check "... and of a VST3 preset" test "$(cat "$vst3_edited")" = "edited by the user"
 "${user_env[@]}" sh "$unpacked_tar/uninstall.sh" >"$scratch/uninstall.txt"
 check "uninstall.sh removes the modules, bundles, tool and man page" none_there "${installed[@]}" \
   "$home/.lv2/Edgeform.lv2" "$home/.vst3/Edgeform.vst3"
 check "uninstall.sh leaves the user's presets" \
   test "$(cat "$presets/Mine.kpt")/$(cat "$edited")/$(find "$presets" -name '*.kpt' | wc -l)" = "the user/edited by the user/13"
+# The second install listed the unchanged files the first one wrote: all of them go, with
+# their emptied folders; what the user put there or changed stays.
+check "uninstall.sh removes the VST3 presets it wrote and keeps the user's" test "$(vst3_list "$vst3_presets")" = \
+  "$(printf '%s\n' "./Corvel Edgeform Native Mono/Drums/Punchy Kick.vstpreset" "./Corvel Edgeform Native/Drums/Mine.vstpreset" \
+    "./Corvel Edgeform Native/Drums/Punchy Kick.vstpreset" | sort)"
+check "... and their emptied folders" none_there "$vst3_presets/Corvel Edgeform Native/Bass"
 
 # Runs a Windows program in a scratch prefix and waits for everything it started:
 # in_prefix <win64|win32> program arguments...
@@ -164,8 +191,10 @@ in_prefix() {
   local arch=$1; shift
   local loader=wine
   [ "$arch" = win64 ] && loader=$wine64
-  WINEPREFIX=$scratch/wine-$arch WINEARCH=$arch WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" \
-    env -u DISPLAY -u WAYLAND_DISPLAY "$loader" "$@" </dev/null
+  # A home of its own: wine links the user's Documents folder to it.
+  mkdir -p "$scratch/home-$arch"
+  HOME=$scratch/home-$arch WINEPREFIX=$scratch/wine-$arch WINEARCH=$arch WINEDEBUG=-all \
+    WINEDLLOVERRIDES="mscoree,mshtml=" env -u DISPLAY -u WAYLAND_DISPLAY "$loader" "$@" </dev/null
   local status=$?
   WINEPREFIX=$scratch/wine-$arch wineserver -w
   return $status
@@ -181,6 +210,13 @@ app64="$drive/Program Files/Kelt Plugins/Edgeform"
 key64='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Edgeform'
 check "Setup /S succeeds" in_prefix win64 "$setup64" /S
 package=$win64_build/package
+documents64=$(in_prefix win64 cmd /c 'echo %USERPROFILE%\Documents' | tr -d '\r')
+documents64=$(WINEPREFIX=$scratch/wine-win64 winepath -u "$documents64" 2>/dev/null)
+vst3_presets64="$documents64/VST3 Presets"
+check "the VST3 presets of both classes in the user's Documents\\VST3 Presets" \
+  diff -r "$package/VST3 Presets" "$vst3_presets64"
+check "the last page lists them" bash -c 'iconv -f UTF-16 -t UTF-8 "$1/installed.txt" | tr -d "\r" |
+  grep -qF "\\Documents\\VST3 Presets\\Kelt Corvel\\Corvel Edgeform Native Mono"' _ "$app64"
 check "VST2 as Edgeform.dll and Edgeform Mono.dll in Common Files\\VST2" bash -c '
   cmp -s "$1/Edgeform.dll" "$2/VST2/Edgeform.dll" && cmp -s "$1/Edgeform.dll" "$2/VST2/Edgeform Mono.dll"' _ "$package" "$common"
 check "Edgeform.clap in Common Files\\CLAP" cmp -s "$package/Edgeform.clap" "$common/CLAP/Edgeform.clap"
@@ -195,20 +231,25 @@ check "the installed CLAP file loads in the x64 test host" \
   in_prefix win64 "$host64" clap 'C:\Program Files\Common Files\CLAP\Edgeform.clap'
 printf 'edited by the user' >"$presets64/Drums/Punchy Kick.kpt"
 printf 'the user' >"$presets64/Mine.kpt"
+vst3_edited64="$vst3_presets64/Kelt Corvel/Corvel Edgeform Native/Drums/Punchy Kick.vstpreset"
+printf 'edited by the user' >"$vst3_edited64"
 check "Setup /S again" in_prefix win64 "$setup64" /S
 check "a second install keeps a user's edit of a factory preset" \
-  test "$(cat "$presets64/Drums/Punchy Kick.kpt")" = "edited by the user"
+  test "$(cat "$presets64/Drums/Punchy Kick.kpt")/$(cat "$vst3_edited64")" = "edited by the user/edited by the user"
 check "the uninstaller /S succeeds" in_prefix win64 "$app64/Uninstall.exe" /S
 check "the uninstaller removes the modules, the bundle and its own folder" none_there "$common/VST2/Edgeform.dll" \
   "$common/VST2/Edgeform Mono.dll" "$common/CLAP/Edgeform.clap" "$common/VST3/Edgeform.vst3" "$app64"
 check "the uninstaller removes the uninstall entry" not registry_has win64 "$key64" UninstallString
 check "the uninstaller keeps the user's presets" test "$(cat "$presets64/Mine.kpt")" = "the user"
+check "... and the VST3 presets" test "$(find "$vst3_presets64" -name '*.vstpreset' | wc -l)" -eq \
+  "$(find "$package/VST3 Presets" -name '*.vstpreset' | wc -l)"
+rm -rf "$vst3_presets64"
 # The switches, and the folder remembered for the next install.
 check "Setup /S /VST2DIR=\"C:\\Studio VST\" /COMPONENTS=vst2,presets" \
   in_prefix win64 "$setup64" /S '/VST2DIR=C:\Studio VST' /COMPONENTS=vst2,presets
-check "only VST2 and the presets, VST2 into the folder named" bash -c '
+check "only VST2 and the presets (no VST3 presets without VST3), VST2 into the folder named" bash -c '
   [ -f "$1/Studio VST/Edgeform.dll" ] && [ ! -e "$2/CLAP/Edgeform.clap" ] && [ ! -e "$2/VST3/Edgeform.vst3" ] &&
-  [ ! -e "$2/VST2/Edgeform.dll" ]' _ "$drive" "$common"
+  [ ! -e "$2/VST2/Edgeform.dll" ] && [ ! -e "$3" ]' _ "$drive" "$common" "$vst3_presets64"
 check "an install into another VST2 folder (/D=)" in_prefix win64 "$setup64" /S '/D=C:\OtherVST'
 check "... takes the modules out of the folder chosen before" bash -c '
   [ -f "$1/OtherVST/Edgeform.dll" ] && [ ! -e "$1/Studio VST/Edgeform.dll" ]' _ "$drive"
@@ -216,6 +257,20 @@ in_prefix win64 "$app64/Uninstall.exe" /S
 check "the next install offers the last VST2 folder" in_prefix win64 "$setup64" /S /COMPONENTS=vst2
 check "... and installs there" test -f "$drive/OtherVST/Edgeform.dll"
 in_prefix win64 "$app64/Uninstall.exe" /S
+
+echo "== the x64 zip's install.cmd"
+rm -rf "$vst3_presets64" "$scratch/zip64"
+mkdir -p "$scratch/zip64"
+unzip -q "$dist/Edgeform-$version-win64.zip" -d "$scratch/zip64"
+zip64=$scratch/zip64/Edgeform-$version-win64
+check "the zip carries the VST3 presets" diff -r "$package/VST3 Presets" "$zip64/VST3 Presets"
+# The modules into folders of their own; the VST3 presets into their default folder.
+zip_install() (
+  export VST_DIR='C:\zip\vst' CLAP_DIR='C:\zip\clap' VST3_DIR='C:\zip\vst3' EDGEFORM_PRESETS_DIR='C:\zip\presets'
+  in_prefix win64 cmd /c "$1" >"$scratch/zip-install.txt" 2>&1 || { cat "$scratch/zip-install.txt" >&2; return 1; }
+)
+check "install.cmd succeeds" zip_install "$(WINEPREFIX=$scratch/wine-win64 winepath -w "$zip64/install.cmd")"
+check "... and puts the VST3 presets into the user's Documents\\VST3 Presets" diff -r "$package/VST3 Presets" "$vst3_presets64"
 
 echo "== the 32-bit installer"
 in_prefix win32 wineboot -u >/dev/null 2>&1
@@ -236,6 +291,8 @@ check "the uninstaller /S succeeds" in_prefix win32 "$drive32/Program Files/Kelt
 check "the uninstaller removes the modules and keeps the user's preset" bash -c '
   [ ! -e "$1/Edgeform.dll" ] && [ ! -e "$1/Edgeform Mono.dll" ] && [ "$(cat "$2/Mine.kpt")" = "the user" ]' _ \
   "$drive32/Program Files/VSTPlugins" "$presets32"
+check "no VST3 presets from the 32-bit installer (it has no VST3 module)" \
+  test -z "$(find "$scratch/home-win32" "$drive32" -name '*.vstpreset' 2>/dev/null)"
 
 if [ "$failures" -gt 0 ]; then
   echo "test-packages: $failures checks failed" >&2

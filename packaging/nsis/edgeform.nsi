@@ -3,19 +3,21 @@
 ;   makensis -DVERSION=1.3.1 -DARCH=win64 -DFILES=<folder> -DOUTFILE=<setup.exe> edgeform.nsi
 ;
 ; FILES is the Windows package folder of the build (what install.cmd installs from):
-; Edgeform.dll, for x64 also Edgeform.clap and Edgeform.vst3, and Presets\<Folder>\<Name>.kpt.
+; Edgeform.dll, for x64 also Edgeform.clap, Edgeform.vst3 and the VST3 preset files
+; (VST3 Presets\<vendor>\<class>\<Folder>\<Name>.vstpreset), and Presets\<Folder>\<Name>.kpt.
 ;
 ; Pages: the components, the VST2 folder (shown when VST2 is chosen; it defaults to
 ; install.cmd's folder and the last install's choice is remembered), the progress, and a last
 ; page that lists where each file went. CLAP and VST3 go where their standards say, into the
 ; 64-bit Common Files folder however the installer is started; the x64 installer refuses
 ; 32-bit Windows. The presets go into the plug-in's default presets folder, keeping a file
-; already there.
+; already there; with VST3 also chosen (x64), the presets component also puts the VST3
+; preset files into the installing user's Documents\VST3 Presets, keeping a file already there.
 ;
 ; Silent install (for scripts): Setup.exe /S [/VST2DIR=<folder>] [/COMPONENTS=vst2,clap,vst3,presets]
 ; (/D=<folder> as the last switch names the VST2 folder too). The uninstaller (in Add/Remove
 ; Programs; Uninstall.exe /S for a silent one) removes the modules and bundles it installed and
-; keeps the presets folder and the plug-in's settings.
+; keeps the presets (.kpt and VST3) and the plug-in's settings.
 
 Unicode true
 SetCompressor /SOLID lzma
@@ -46,6 +48,10 @@ RequestExecutionLevel admin
 
 !define PUBLISHER "Kelt Plugins"
 !define PRESETS_BELOW "Tamrel\Corvel Plugins\Presets\Native\Corvel Edgeform"
+; The VST3 preset folders of the two classes, below the user's "VST3 Presets".
+!define VENDOR_FOLDER "Kelt Corvel"
+!define STEREO_CLASS "Corvel Edgeform Native"
+!define MONO_CLASS "Corvel Edgeform Native Mono"
 ; The installer's own memory (the VST2 folder of the last install), kept after an uninstall.
 !define MEMORY_KEY "Software\Kelt Plugins\Edgeform Installer"
 !if "${ARCH}" == "win64"
@@ -185,6 +191,21 @@ Section "Factory presets" SecPresets
   File /r "${FILES}\Presets\*.kpt"
   SetOverwrite on
   StrCpy $Report "$ReportFactory presets (files already there kept):$\r$\n    $PresetsFolder$\r$\n"
+!if "${ARCH}" == "win64"
+  ; With the VST3 module, the same presets as VST3 preset files, for the hosts' own preset
+  ; browsers: into the installing user's VST3 preset folder, where hosts look for a
+  ; plug-in's presets by vendor and plug-in name. Kept on an uninstall, like the presets above.
+  ${If} ${SectionIsSelected} ${SecVst3}
+    SetShellVarContext current
+    StrCpy $0 "$DOCUMENTS\VST3 Presets"
+    SetShellVarContext all
+    SetOverwrite off
+    SetOutPath "$0"
+    File /r "${FILES}\VST3 Presets\*.vstpreset"
+    SetOverwrite on
+    StrCpy $Report "$ReportVST3 presets, stereo and mono (files already there kept):$\r$\n    $0\${VENDOR_FOLDER}\${STEREO_CLASS}$\r$\n    $0\${VENDOR_FOLDER}\${MONO_CLASS}$\r$\n"
+  ${EndIf}
+!endif
 SectionEnd
 
 Section "-End"

@@ -9,9 +9,14 @@
 #   the batch tool edgeform into BIN_DIR, else ~/.local/bin, and its man page below
 #     $XDG_DATA_HOME/man (~/.local/share/man);
 #   the factory presets into $XDG_DATA_HOME/Tamrel/Corvel Plugins/Presets/Native/Corvel Edgeform,
-#     keeping a file already there, so a user's edit of a factory preset survives.
-# What it installed (never the presets) is listed in $XDG_DATA_HOME/edgeform/installed-files,
-# which uninstall.sh reads.
+#     keeping a file already there, so a user's edit of a factory preset survives;
+#   the same presets as VST3 preset files into the VST3 preset folder the hosts browse,
+#     ~/.vst3/presets/<vendor>/<plug-in name>/<Folder>/ (stereo and mono plug-in), keeping a
+#     file already there likewise.
+# What it installed is listed in $XDG_DATA_HOME/edgeform/installed-files, which uninstall.sh
+# reads: the modules, and of the VST3 preset files those it wrote, each with its checksum
+# (a later install keeps listing the ones still as it wrote them). The .kpt presets are
+# never listed.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 
@@ -65,6 +70,31 @@ install -m 0755 "$here/edgeform" "$bin_target/edgeform"
 record "$bin_target/edgeform"
 install -m 0644 "$here/edgeform.1" "$man_target/edgeform.1"
 record "$man_target/edgeform.1"
+
+# A VST3 preset file this script wrote, unchanged since: "P <cksum> <size> <path>". One
+# already there is listed again when the last install listed it so; a file the user put
+# there, or changed, is never listed.
+vst3_presets=$HOME/.vst3/presets
+vst3_installed=0
+vst3_kept=0
+for file in "$here/VST3 Presets"/*/*/*/*.vstpreset; do
+  [ -f "$file" ] || continue
+  destination="$vst3_presets/${file#"$here/VST3 Presets/"}"
+  if [ -e "$destination" ] || [ -L "$destination" ]; then
+    vst3_kept=$((vst3_kept + 1))
+    if [ -f "$manifest" ] && [ -f "$destination" ] && [ ! -L "$destination" ]; then
+      entry="P $(cksum <"$destination") $destination"
+      if grep -qxF "$entry" "$manifest"; then
+        printf '%s\n' "$entry" >>"$manifest.new"
+      fi
+    fi
+    continue
+  fi
+  mkdir -p "$(dirname "$destination")"
+  install -m 0644 "$file" "$destination"
+  printf 'P %s %s\n' "$(cksum <"$destination")" "$destination" >>"$manifest.new"
+  vst3_installed=$((vst3_installed + 1))
+done
 mv "$manifest.new" "$manifest"
 
 installed=0
@@ -84,6 +114,7 @@ for folder in "$here/Presets"/*/; do
   done
 done
 echo "installed: $installed factory presets into $presets ($kept already there, kept)"
+echo "installed: $vst3_installed VST3 presets into $vst3_presets ($vst3_kept already there, kept)"
 case ":${PATH:-}:" in
   *":$bin_target:"*) ;;
   *) echo "note: $bin_target is not in PATH; add it to run edgeform by name" ;;

@@ -8,7 +8,10 @@ rem (Contents\x86_64-win\Edgeform.vst3) into VST3_DIR, else "VST3" in the 64-bit
 rem Files folder, replacing a bundle already there; then the factory presets of the Presets folder
 rem beside it into the folder the plug-in looks in by default (EDGEFORM_PRESETS_DIR
 rem overrides it), keeping their folders. A preset already there is left as it is, so a
-rem user's edit of a factory preset survives a reinstall.
+rem user's edit of a factory preset survives a reinstall. The same presets as VST3 preset
+rem files (the VST3 Presets folder beside it, <vendor>\<plug-in name>\<Folder>) go likewise
+rem into VST3_PRESETS_DIR, else "VST3 Presets" in the user's Documents folder, where VST3
+rem hosts look for a plug-in's presets.
 rem The 64-bit folders are named by ProgramW6432 and CommonProgramW6432, which 64-bit
 rem Windows gives 32-bit and 64-bit programs alike: the script installs the same way from
 rem either command interpreter. Without them this is 32-bit Windows, which cannot load the
@@ -21,6 +24,14 @@ if not defined VST_DIR set "VST_DIR=%CommonProgramW6432%\VST2"
 if not defined CLAP_DIR set "CLAP_DIR=%CommonProgramW6432%\CLAP"
 if not defined VST3_DIR set "VST3_DIR=%CommonProgramW6432%\VST3"
 if not defined EDGEFORM_PRESETS_DIR set "EDGEFORM_PRESETS_DIR=%ProgramW6432%\Tamrel\Corvel Plugins\Presets\Native\Corvel Edgeform"
+if defined VST3_PRESETS_DIR goto have_vst3_presets_dir
+rem The Documents folder the shell names (it may have been moved), else the profile's.
+set "documents=%USERPROFILE%\Documents"
+for /f "tokens=1,2,*" %%A in ('reg query "HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\Shell Folders" /v Personal 2^>nul') do (
+  if /i "%%A"=="Personal" if not "%%C"=="" set "documents=%%C"
+)
+set "VST3_PRESETS_DIR=%documents%\VST3 Presets"
+:have_vst3_presets_dir
 
 rem Each step is checked by its result: the exit codes of mkdir and copy are not the same
 rem on every version of the command interpreter.
@@ -62,6 +73,29 @@ for /d %%F in (*) do (
 )
 popd
 echo installed: %installed% factory presets into %EDGEFORM_PRESETS_DIR% (%kept% already there, kept)
+
+set /a installed=0
+set /a kept=0
+if not exist "%here%VST3 Presets\" goto failed
+pushd "%here%VST3 Presets"
+for /d %%V in (*) do (
+  pushd "%%V"
+  for /d %%C in (*) do (
+    pushd "%%C"
+    for /d %%F in (*) do (
+      pushd "%%F"
+      for %%P in (*.vstpreset) do (
+        call :vst3preset "%%V\%%C\%%F" "%%P" "%%~fP"
+        if errorlevel 1 goto failed
+      )
+      popd
+    )
+    popd
+  )
+  popd
+)
+popd
+echo installed: %installed% VST3 presets into %VST3_PRESETS_DIR% (%kept% already there, kept)
 exit /b 0
 
 :preset
@@ -73,6 +107,18 @@ if not exist "%EDGEFORM_PRESETS_DIR%\%~1\" mkdir "%EDGEFORM_PRESETS_DIR%\%~1"
 if not exist "%EDGEFORM_PRESETS_DIR%\%~1\" exit /b 1
 copy /Y "%~3" "%EDGEFORM_PRESETS_DIR%\%~1\%~2" >nul
 if not exist "%EDGEFORM_PRESETS_DIR%\%~1\%~2" exit /b 1
+set /a installed+=1
+exit /b 0
+
+:vst3preset
+if exist "%VST3_PRESETS_DIR%\%~1\%~2" (
+  set /a kept+=1
+  exit /b 0
+)
+if not exist "%VST3_PRESETS_DIR%\%~1\" mkdir "%VST3_PRESETS_DIR%\%~1"
+if not exist "%VST3_PRESETS_DIR%\%~1\" exit /b 1
+copy /Y "%~3" "%VST3_PRESETS_DIR%\%~1\%~2" >nul
+if not exist "%VST3_PRESETS_DIR%\%~1\%~2" exit /b 1
 set /a installed+=1
 exit /b 0
 

@@ -15,6 +15,11 @@ wine64=$3
 rm -rf "$scratch"
 mkdir -p "$scratch"
 unset VST_DIR CLAP_DIR VST3_DIR EDGEFORM_PRESETS_DIR
+# The VST3 preset files' default is the user's Documents folder, which this prefix links to
+# the real home folder: they go into the scratch folder here, and scripts/test-packages.sh
+# checks the default in a prefix of its own.
+export VST3_PRESETS_DIR
+VST3_PRESETS_DIR=$(winepath -w "$scratch/vst3-presets")
 script=$(winepath -w "$package/install.cmd")
 
 fail() { echo "install-defaults-test: $*" >&2; exit 1; }
