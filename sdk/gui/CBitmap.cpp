@@ -5,6 +5,17 @@
 #include "sdk/gui/CDrawContext.h"
 #include "sdk/gui/ImageResources.h"
 
+namespace {
+
+// Whether `canvas` holds `width` × `height` pixels to write: one that could not be made
+// (memory ran out) holds none.
+bool holdsPixels(gui::Canvas& canvas, int32_t width, int32_t height)
+{
+    return canvas.mutablePixels() != nullptr && canvas.width() == width && canvas.height() == height;
+}
+
+}  // namespace
+
 CBitmap::CBitmap(int32_t id) : resourceId(id)
 {
     gui::DecodedImage image;
@@ -36,6 +47,10 @@ void CBitmap::adopt(const gui::DecodedImage& image)
         return;
     }
     canvas = gui::createCanvas(image.width, image.height);
+    if (!holdsPixels(*canvas, image.width, image.height)) {
+        canvas = gui::createCanvas(1, 1);
+        return;
+    }
     uint32_t* target = canvas->mutablePixels();
     const int32_t strideWords = canvas->stride() / 4;
     for (int32_t y = 0; y < image.height; ++y) {
@@ -59,6 +74,9 @@ std::unique_ptr<gui::Canvas> CBitmap::maskedCopy(const gui::Canvas& source, cons
     const int32_t width = source.width();
     const int32_t height = source.height();
     auto copy = gui::createCanvas(width, height, source.scale());
+    if (!holdsPixels(*copy, width, height) || source.pixels() == nullptr) {
+        return copy;
+    }
     const uint32_t* from = source.pixels();
     uint32_t* target = copy->mutablePixels();
     const int32_t sourceStride = source.stride() / 4;
@@ -90,6 +108,10 @@ const gui::Canvas& CBitmap::pixelsFor(double scale)
         if (id >= 0 && gui::loadImageResource(id, image) && image.width == gui::scaledLength(getWidth(), scale) &&
             image.height == gui::scaledLength(getHeight(), scale)) {
             zoomed = gui::createCanvas(image.width, image.height, scale);
+            if (!holdsPixels(*zoomed, image.width, image.height)) {
+                zoomed.reset();
+                return *canvas;
+            }
             uint32_t* target = zoomed->mutablePixels();
             const int32_t strideWords = zoomed->stride() / 4;
             for (int32_t y = 0; y < image.height; ++y) {
