@@ -56,7 +56,8 @@ bool gFailed = false;
 // - one made under a library that does not check what it allocates: libxcb waits for
 //   ever for a reply it could not make room for, libxkbcommon reads a name it could not
 //   copy, fontconfig's matching follows pointers it could not fill, cairo draws with
-//   pixman images pixman could not make, and so does its text drawing with glyph images;
+//   pixman images pixman could not make, and so does its text drawing with glyph images,
+//   and cairo_save goes on with a drawing state it could not copy;
 // - one made by the dynamic loader, which aborts when it cannot make a thread's block of
 //   a module's thread-local data.
 // cairo's other allocations, FreeType's and libpng's, which those libraries answer with
@@ -87,8 +88,10 @@ bool leftAlone()
             if (std::strstr(info.dli_fname, library) != nullptr)
                 return true;
         }
-        if (info.dli_sname != nullptr && std::strcmp(info.dli_sname, "cairo_show_text") == 0)
-            return true;
+        for (const char* function : {"cairo_show_text", "cairo_save"}) {
+            if (info.dli_sname != nullptr && std::strcmp(info.dli_sname, function) == 0)
+                return true;
+        }
     }
     return false;
 }
@@ -217,29 +220,27 @@ bool exitedWith(int status, int code)
 }
 
 /// Runs `scenario` in a child for n = 1, 2, ... with the module's n-th allocation failing,
-/// until a run makes fewer than n allocations. A point whose child did not end normally is
-/// run once more and counts when it fails again: while the editor is open, the X server's
-/// timing moves which allocation is the n-th from one run to the next, and a fault that
-/// does not repeat has not been shown to be the module's.
+/// until a run makes fewer than n allocations.
 SweepResult sweep(const std::function<void()>& scenario)
 {
     SweepResult result;
     for (long n = 1; n <= kMostPoints; ++n) {
-        int status = runFailing(scenario, n);
+        const int status = runFailing(scenario, n);
         result.points = n;
+        if (status == -1) {
+            result.faults.push_back("no child for allocation " + std::to_string(n));
+            break;
+        }
         if (exitedWith(status, 0))
             break;
         if (exitedWith(status, kLeftAlone)) {
             ++result.leftAlone;
             continue;
         }
-        if (!exitedWith(status, kFailedAndLived))
-            status = runFailing(scenario, n);
-        if (exitedWith(status, kFailedAndLived) || exitedWith(status, kLeftAlone))
+        if (exitedWith(status, kFailedAndLived))
             continue;
         result.faults.push_back("allocation " + std::to_string(n) + ": " +
-                                (status == -1                                  ? std::string("no child")
-                                 : exitedWith(status, kExceptionReachedHost) ? std::string("an exception reached the host")
+                                (exitedWith(status, kExceptionReachedHost) ? std::string("an exception reached the host")
                                  : WIFSIGNALED(status) ? std::string(strsignal(WTERMSIG(status)))
                                                        : "exit " + std::to_string(WEXITSTATUS(status))));
     }
