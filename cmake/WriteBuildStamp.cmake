@@ -1,7 +1,7 @@
 # Writes the build stamp source OUTPUT from TEMPLATE (cmake -P): the date like
 # "Apr 19 2007" and the time like "18:08:35" in UTC, of now, or of SOURCE_DATE_EPOCH when
 # the build's environment sets it, else of CONFIGURED_EPOCH (the configure's, may be
-# empty). The file is always written, so that it is newer than what it was made from.
+# empty). The file is always written: each link compiles the stamp it has just taken.
 
 if(NOT DEFINED ENV{SOURCE_DATE_EPOCH} AND NOT "${CONFIGURED_EPOCH}" STREQUAL "")
   set(ENV{SOURCE_DATE_EPOCH} "${CONFIGURED_EPOCH}")

@@ -21,6 +21,17 @@ run_suite() {
 echo "== release build and tests"
 run_suite build/release "" -DCMAKE_BUILD_TYPE=Release
 
+# The modules alone with CMake's default generator (Unix Makefiles), as most users and
+# packagers build them: a build is enough.
+echo "== modules with the default generator"
+launcher=()
+if command -v ccache >/dev/null; then
+  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+cmake -S "$root" -B build/makefiles -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=Release -DEDGEFORM_BUILD_TESTS=OFF \
+  -DEDGEFORM_BUILD_BENCHMARKS=OFF -DEDGEFORM_BUILD_TOOLS=OFF "${launcher[@]}" >/dev/null
+cmake --build build/makefiles --parallel "$jobs"
+
 if command -v clang++ >/dev/null; then
   echo "== fuzz targets (${EDGEFORM_FUZZ_SECONDS:-60} s each)"
   cmake -S "$root" -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \

@@ -17,6 +17,7 @@
 #include "formats/clap/ClapIds.h"
 #include "formats/clap/ClapPlugin.h"
 #include "formats/clap/ClapPresets.h"
+#include "formats/common/Guarded.h"
 
 namespace formats::clap {
 namespace {
@@ -68,14 +69,16 @@ const clap_plugin_t* createPlugin(const clap_plugin_factory_t* /*factory*/, cons
 {
     if (host == nullptr || id == nullptr || !clap_version_is_compatible(host->clap_version))
         return nullptr;
-    for (uint32_t i = 0; i < kDescriptorCount; ++i) {
-        if (std::strcmp(id, kDescriptors[i].id) != 0)
-            continue;
-        const int32_t channels = i == 0 ? 2 : 1;
-        auto* plugin = new (std::nothrow) ClapPlugin(host, &kDescriptors[i], channels, makeEffect);
-        return plugin != nullptr ? plugin->record() : nullptr;
-    }
-    return nullptr;
+    return guarded<const clap_plugin_t*>(nullptr, [&]() -> const clap_plugin_t* {
+        for (uint32_t i = 0; i < kDescriptorCount; ++i) {
+            if (std::strcmp(id, kDescriptors[i].id) != 0)
+                continue;
+            const int32_t channels = i == 0 ? 2 : 1;
+            auto* plugin = new (std::nothrow) ClapPlugin(host, &kDescriptors[i], channels, makeEffect);
+            return plugin != nullptr ? plugin->record() : nullptr;
+        }
+        return nullptr;
+    });
 }
 
 const clap_plugin_factory_t kFactory = {pluginCount, pluginDescriptor, createPlugin};

@@ -7,6 +7,7 @@
 
 #include "formats/clap/ClapPlugin.h"
 #include "formats/clap/ClapWindowSystem.h"
+#include "formats/common/Guarded.h"
 
 namespace formats::clap {
 namespace {
@@ -52,13 +53,20 @@ bool create(const clap_plugin_t* record, const char* api, bool floating)
                             : nullptr;
     if (timer == nullptr || timer->register_timer == nullptr || timer->unregister_timer == nullptr)
         return false;
+    // A zoom chosen in the window asks the host for the new size. Set first: it is the
+    // one step that may fail (memory), and then nothing else has changed.
+    const auto* hostGui = static_cast<const clap_host_gui_t*>(host->get_extension(host, CLAP_EXT_GUI));
+    const bool handled = guarded(false, [&] {
+        self->adapter()->setEditorResizeHandler([host, hostGui](uint32_t width, uint32_t height) {
+            return hostGui != nullptr && hostGui->request_resize != nullptr &&
+                   hostGui->request_resize(host, width, height);
+        });
+        return true;
+    });
+    if (!handled)
+        return false;
     self->hostTimer = timer;
     self->guiCreated = true;
-    // A zoom chosen in the window asks the host for the new size.
-    const auto* hostGui = static_cast<const clap_host_gui_t*>(host->get_extension(host, CLAP_EXT_GUI));
-    self->adapter()->setEditorResizeHandler([host, hostGui](uint32_t width, uint32_t height) {
-        return hostGui != nullptr && hostGui->request_resize != nullptr && hostGui->request_resize(host, width, height);
-    });
     return true;
 }
 
@@ -83,7 +91,7 @@ bool setScale(const clap_plugin_t* record, double scale)
     ClapPlugin* self = mainThreadPlugin(record);
     if (self == nullptr || !std::isfinite(scale) || scale <= 0.0)
         return false;
-    if (!self->adapter()->setEditorScale(scale))
+    if (!guarded(false, [&] { return self->adapter()->setEditorScale(scale); }))
         return false;
     self->guiScale = scale;
     return true;
@@ -124,7 +132,7 @@ bool setParent(const clap_plugin_t* record, const clap_window_t* window)
     if (self == nullptr || !self->guiCreated || window == nullptr || !isSystemApi(window->api) ||
         nativeWindowHandle(*window) == 0 || self->adapter()->editorIsOpen())
         return false;
-    if (!self->adapter()->openEditor(nativeWindowHandle(*window)))
+    if (!guarded(false, [&] { return self->adapter()->openEditor(nativeWindowHandle(*window)); }))
         return false;
     // Hosts look their timer extension up again for each timer; so does this.
     const clap_host_t* host = self->clapHost();
@@ -166,7 +174,7 @@ void onTimer(const clap_plugin_t* record, clap_id id)
 {
     ClapPlugin* self = mainThreadPlugin(record);
     if (self != nullptr && self->timerRegistered && id == self->timerId)
-        self->adapter()->idleEditor();
+        guarded([&] { self->adapter()->idleEditor(); });
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "formats/clap/ClapPlugin.h"
+#include "formats/common/Guarded.h"
 
 namespace formats::clap {
 namespace {
@@ -48,14 +49,14 @@ bool valueToText(const clap_plugin_t* record, clap_id id, double value, char* di
 {
     const ClapPlugin* self = ClapPlugin::from(record);
     const int32_t index = self != nullptr ? self->adapter()->indexOfId(id) : -1;
-    return index >= 0 && self->adapter()->valueText(index, value, display, size);
+    return index >= 0 && guarded(false, [&] { return self->adapter()->valueText(index, value, display, size); });
 }
 
 bool textToValue(const clap_plugin_t* record, clap_id id, const char* display, double* value)
 {
     const ClapPlugin* self = ClapPlugin::from(record);
     const int32_t index = self != nullptr ? self->adapter()->indexOfId(id) : -1;
-    return index >= 0 && self->adapter()->textValue(index, display, value);
+    return index >= 0 && guarded(false, [&] { return self->adapter()->textValue(index, display, value); });
 }
 
 /// Events while the host is not processing (or between blocks): the host's changes apply

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "formats/common/Guarded.h"
+
 namespace formats::clap {
 namespace {
 
@@ -271,7 +273,7 @@ const void* ClapPlugin::extension(const char* id) const
 bool ClapPlugin::initEntry(const clap_plugin_t* record)
 {
     auto* self = record != nullptr ? static_cast<ClapPlugin*>(record->plugin_data) : nullptr;
-    return self != nullptr && &self->plugin == record && self->init();
+    return self != nullptr && &self->plugin == record && guarded(false, [&] { return self->init(); });
 }
 
 void ClapPlugin::destroyEntry(const clap_plugin_t* record)
@@ -284,7 +286,7 @@ void ClapPlugin::destroyEntry(const clap_plugin_t* record)
 bool ClapPlugin::activateEntry(const clap_plugin_t* record, double rate, uint32_t minFrames, uint32_t maxFrames)
 {
     ClapPlugin* self = from(record);
-    return self != nullptr && self->activate(rate, minFrames, maxFrames);
+    return self != nullptr && guarded(false, [&] { return self->activate(rate, minFrames, maxFrames); });
 }
 
 void ClapPlugin::deactivateEntry(const clap_plugin_t* record)

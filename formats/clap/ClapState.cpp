@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "formats/clap/ClapPlugin.h"
+#include "formats/common/Guarded.h"
 #include "formats/common/StateEnvelope.h"
 
 namespace formats::clap {
@@ -52,8 +53,18 @@ bool loadState(const clap_plugin_t* record, const clap_istream_t* stream)
     return true;
 }
 
+bool saveStateEntry(const clap_plugin_t* record, const clap_ostream_t* stream)
+{
+    return guarded(false, [&] { return saveState(record, stream); });
+}
+
+bool loadStateEntry(const clap_plugin_t* record, const clap_istream_t* stream)
+{
+    return guarded(false, [&] { return loadState(record, stream); });
+}
+
 }  // namespace
 
-const clap_plugin_state_t kStateExtension = {saveState, loadState};
+const clap_plugin_state_t kStateExtension = {saveStateEntry, loadStateEntry};
 
 }  // namespace formats::clap

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "formats/common/Guarded.h"
 #include "formats/vst3/Vst3Plugin.h"
 #include "formats/vst3/Vst3Text.h"
 
@@ -16,7 +17,7 @@ Vst3Plugin* self(void* face)
 
 v3_result V3_API initialize(void* face, v3_funknown** context)
 {
-    return self(face)->initialize(context);
+    return guarded<v3_result>(V3_FALSE, [&] { return self(face)->initialize(context); });
 }
 
 v3_result V3_API terminate(void* face)
@@ -77,22 +78,26 @@ v3_result V3_API activateBus(void* face, int32_t mediaType, int32_t direction, i
 
 v3_result V3_API setActive(void* face, v3_bool on)
 {
-    return self(face)->setActive(on != 0);
+    return guarded<v3_result>(V3_FALSE, [&] { return self(face)->setActive(on != 0); });
 }
 
 v3_result V3_API setState(void* face, v3_bstream** stream)
 {
-    const v3_result loaded = self(face)->loadState(stream);
-    if (loaded == V3_OK)
-        self(face)->dropViewValues();
-    return loaded;
+    return guarded<v3_result>(V3_FALSE, [&] {
+        const v3_result loaded = self(face)->loadState(stream);
+        if (loaded == V3_OK)
+            self(face)->dropViewValues();
+        return loaded;
+    });
 }
 
 // The state holds what the controller reports, the view values no block took yet included.
 v3_result V3_API getState(void* face, v3_bstream** stream)
 {
-    self(face)->takeViewValues();
-    return self(face)->saveState(stream);
+    return guarded<v3_result>(V3_FALSE, [&] {
+        self(face)->takeViewValues();
+        return self(face)->saveState(stream);
+    });
 }
 
 } // namespace

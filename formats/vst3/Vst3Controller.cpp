@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "formats/common/Guarded.h"
 #include "formats/vst3/Vst3Plugin.h"
 #include "formats/vst3/Vst3Text.h"
 #include "formats/vst3/Vst3View.h"
@@ -28,7 +29,7 @@ int32_t stepCount(const Vst3Plugin& plugin, int32_t slot)
 
 v3_result V3_API initialize(void* face, v3_funknown** context)
 {
-    return self(face)->initialize(context);
+    return guarded<v3_result>(V3_FALSE, [&] { return self(face)->initialize(context); });
 }
 
 v3_result V3_API terminate(void* face)
@@ -38,7 +39,7 @@ v3_result V3_API terminate(void* face)
 
 v3_result V3_API setComponentState(void* face, v3_bstream** stream)
 {
-    return self(face)->controllerComponentState(stream);
+    return guarded<v3_result>(V3_FALSE, [&] { return self(face)->controllerComponentState(stream); });
 }
 
 // The controller keeps nothing of its own: the component's state holds it all.
@@ -94,7 +95,7 @@ v3_result V3_API stringForValue(void* face, v3_param_id id, double value, v3_str
     char text[128] = {};
     if (slot == plugin->bypassSlot())
         std::strcpy(text, value >= 0.5 ? "On" : "Off");
-    else if (!plugin->adapter()->valueText(slot, value, text, sizeof(text)))
+    else if (!guarded(false, [&] { return plugin->adapter()->valueText(slot, value, text, sizeof(text)); }))
         return V3_INVALID_ARG;
     toUtf16(text, output, 128);
     return V3_OK;
@@ -113,7 +114,7 @@ v3_result V3_API valueForString(void* face, v3_param_id id, int16_t* input, doub
         *output = text[1] == 'n' ? 1.0 : 0.0;
         return V3_OK;
     }
-    return plugin->adapter()->textValue(slot, text, output) ? V3_OK : V3_FALSE;
+    return guarded(false, [&] { return plugin->adapter()->textValue(slot, text, output); }) ? V3_OK : V3_FALSE;
 }
 
 // Plain values: the step number for the switches, the normalised value for the rest.
@@ -157,7 +158,7 @@ v3_result V3_API setComponentHandler(void* face, v3_component_handler** handler)
 
 v3_plugin_view** V3_API createView(void* face, const char* name)
 {
-    return Vst3View::create(*self(face), name);
+    return guarded<v3_plugin_view**>(nullptr, [&] { return Vst3View::create(*self(face), name); });
 }
 
 } // namespace

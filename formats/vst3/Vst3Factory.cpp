@@ -9,6 +9,7 @@
 #include "effect/CEdgeformEffect.h"
 #include "effect/EdgeformConfig.h"
 #include "effect/EdgeformCreate.h"
+#include "formats/common/Guarded.h"
 #include "formats/vst3/Vst3Factory.h"
 #include "formats/vst3/Vst3Ids.h"
 #include "formats/vst3/Vst3Plugin.h"
@@ -94,18 +95,20 @@ v3_result V3_API createInstance(void* /*face*/, const v3_tuid classId, const v3_
     *instance = nullptr;
     if (classId == nullptr || iid == nullptr)
         return V3_INVALID_ARG;
-    for (const ClassEntry& entry : kClasses) {
-        if (!v3_tuid_match(classId, entry.id))
-            continue;
-        auto* plugin = new (std::nothrow) Vst3Plugin(entry.channels, makeEffect);
-        if (plugin == nullptr)
-            return V3_NOMEM;
-        // The caller's reference comes from the query; the creator's goes.
-        const v3_result result = plugin->query(iid, instance);
-        plugin->release();
-        return result;
-    }
-    return V3_NO_INTERFACE;
+    return guarded<v3_result>(V3_NOMEM, [&]() -> v3_result {
+        for (const ClassEntry& entry : kClasses) {
+            if (!v3_tuid_match(classId, entry.id))
+                continue;
+            auto* plugin = new (std::nothrow) Vst3Plugin(entry.channels, makeEffect);
+            if (plugin == nullptr)
+                return V3_NOMEM;
+            // The caller's reference comes from the query; the creator's goes.
+            const v3_result result = plugin->query(iid, instance);
+            plugin->release();
+            return result;
+        }
+        return V3_NO_INTERFACE;
+    });
 }
 
 v3_result V3_API classInfo2(void* face, int32_t index, v3_class_info_2* info)

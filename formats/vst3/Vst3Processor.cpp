@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "formats/common/Guarded.h"
 #include "formats/vst3/Vst3Plugin.h"
 
 namespace formats::vst3 {
@@ -83,7 +84,7 @@ uint32_t V3_API latencySamples(void* face)
 
 v3_result V3_API setupProcessing(void* face, v3_process_setup* setup)
 {
-    return self(face)->setupProcessing(setup);
+    return guarded<v3_result>(V3_FALSE, [&] { return self(face)->setupProcessing(setup); });
 }
 
 v3_result V3_API setProcessing(void* face, v3_bool /*on*/)

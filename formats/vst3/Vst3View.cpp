@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "formats/common/Guarded.h"
 #include "formats/vst3/Vst3Plugin.h"
 
 namespace formats::vst3 {
@@ -26,7 +27,7 @@ v3_result V3_API isPlatformTypeSupported(void* /*face*/, const char* type)
 
 v3_result V3_API attached(void* face, void* parent, const char* type)
 {
-    return self(face)->attach(parent, type);
+    return guarded<v3_result>(V3_FALSE, [&] { return self(face)->attach(parent, type); });
 }
 
 v3_result V3_API removed(void* face)
@@ -86,7 +87,7 @@ v3_result V3_API checkSizeConstraint(void* face, v3_view_rect* rect)
 
 void V3_API onTimer(void* face)
 {
-    self(face)->timer();
+    guarded([&] { self(face)->timer(); });
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 // The loader calls DllMain with the module's own handle before the host can call into
 // the module; GetModuleFileNameA then reports the full name under which the host loaded
 // this file, which is what decides mono or stereo. DllMain runs under the loader lock,
-// so it only stores values: no allocation, no library loading.
+// so it only stores values and pins a plug-in module: no allocation, no library loading.
 
 #include "platform/ModulePath.h"
 #include "platform/win32/Win32Module.h"
@@ -32,6 +32,22 @@ void readModuleFileName(HMODULE module, char (&buffer)[MAX_PATH])
     }
 }
 
+// A plug-in module, one that exports a format's entry, is pinned when it loads: it stays
+// loaded until the process ends, whatever FreeLibrary calls follow. Its static C++
+// runtime allocates at every load what no unload frees (the exception pool), and hosts
+// unload and reload modules often. Looking up its own exports and pinning take only the
+// loader lock DllMain already holds, and neither allocates nor loads a library. Other
+// DLLs built with the backend keep the usual lifetime.
+bool isPlugInModule(HMODULE module)
+{
+    for (const char* entry : {"VSTPluginMain", "clap_entry", "GetPluginFactory"}) {
+        if (GetProcAddress(module, entry) != nullptr) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID /*reserved*/)
@@ -40,6 +56,11 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID /*reserv
     gModuleInstance = instance;
     if (reason == DLL_PROCESS_ATTACH) {
         readModuleFileName(instance, gModulePath);
+        if (isPlugInModule(instance)) {
+            HMODULE self = nullptr;
+            GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
+                               reinterpret_cast<LPCWSTR>(&kModuleAnchor), &self);
+        }
     }
     return TRUE;
 }

@@ -6,6 +6,17 @@
 #include "sdk/gui/ImageResources.h"
 #include "sdk/gui/SharedImages.h"
 
+namespace {
+
+// Whether `canvas` holds `width` × `height` pixels to write: one that could not be made
+// (memory ran out) holds none.
+bool holdsPixels(gui::Canvas& canvas, int32_t width, int32_t height)
+{
+    return canvas.mutablePixels() != nullptr && canvas.width() == width && canvas.height() == height;
+}
+
+}  // namespace
+
 CBitmap::CBitmap(int32_t id) : resourceId(id), shared(gui::sharedImageResource(id, 1.0))
 {
     if (shared != nullptr) {
@@ -39,6 +50,10 @@ void CBitmap::adopt(const gui::DecodedImage& image)
         return;
     }
     canvas = gui::createCanvas(image.width, image.height);
+    if (!holdsPixels(*canvas, image.width, image.height)) {
+        canvas = gui::createCanvas(1, 1);
+        return;
+    }
     uint32_t* target = canvas->mutablePixels();
     const int32_t strideWords = canvas->stride() / 4;
     for (int32_t y = 0; y < image.height; ++y) {
@@ -62,6 +77,9 @@ std::unique_ptr<gui::Canvas> CBitmap::maskedCopy(const gui::Canvas& source, cons
     const int32_t width = source.width();
     const int32_t height = source.height();
     auto copy = gui::createCanvas(width, height, source.scale());
+    if (!holdsPixels(*copy, width, height) || source.pixels() == nullptr) {
+        return copy;
+    }
     const uint32_t* from = source.pixels();
     uint32_t* target = copy->mutablePixels();
     const int32_t sourceStride = source.stride() / 4;

@@ -176,6 +176,11 @@ private:
                    double alpha)
     {
         const auto& other = static_cast<const CairoCanvas&>(source);
+        // A canvas cairo could not make (memory ran out) has no pixels to give; as a
+        // source it would put this canvas's context in its error state for good.
+        if (cairo_surface_status(other.surface) != CAIRO_STATUS_SUCCESS) {
+            return;
+        }
         cairo_surface_flush(other.surface);
         const CRect box = scaledRect(area, unitScale);
         cairo_save(cr);
