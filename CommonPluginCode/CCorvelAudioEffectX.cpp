@@ -17,7 +17,7 @@ namespace {
 constexpr int32_t kWheelIndex = fourCharCode('s', 't', 'C', 'A');
 constexpr int32_t kWheelValue = fourCharCode('W', 'h', 'e', 'e');
 // The window scale message of hosts that zoom plug-in windows on dense screens: the scale
-// factor in opt (1.0 = 100 %). Our CLAP and LV2 faces pass their hosts' scale this way too.
+// factor in opt (1.0 = 100 %). The other formats' faces call setEditorScale.
 constexpr int32_t kScaleIndex = fourCharCode('P', 'r', 'e', 'S');
 constexpr int32_t kScaleValue = fourCharCode('A', 'e', 'C', 's');
 // The host asks with buffers of at least this many bytes for names, labels and texts.
@@ -446,9 +446,14 @@ intptr_t CCorvelAudioEffectX::vendorSpecific(int32_t index, intptr_t value, void
 {
     if (editor != nullptr && index == kWheelIndex && value == kWheelValue)
         return editor->onWheel(opt) ? 1 : 0;
-    if (editor != nullptr && index == kScaleIndex && value == kScaleValue)
-        return editor->setHostScale(opt) ? 1 : 0;
+    if (index == kScaleIndex && value == kScaleValue)
+        return setEditorScale(opt) ? 1 : 0;
     return 0;
+}
+
+bool CCorvelAudioEffectX::setEditorScale(float scale)
+{
+    return editor != nullptr && editor->setHostScale(scale);
 }
 
 int32_t CCorvelAudioEffectX::beginLoadBank(void* /*bank*/)

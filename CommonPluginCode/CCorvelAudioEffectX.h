@@ -49,6 +49,11 @@ public:
 
     /// Whom the effect tells what it does (edits, gestures, latency, size requests). [any thread]
     corvel::EffectHost& effectHost() const { return *host; }
+    int32_t getParameterCount() const { return parameterCount; }
+    int32_t getProgramCount() const { return programCount; }
+    /// The host's scale for the editor's window (1.0 = 100 %); false without an editor or
+    /// for a value it does not take. [main thread]
+    bool setEditorScale(float scale);
 
     // -- State machine [main thread] ------------------------------------------------
     void open() override;

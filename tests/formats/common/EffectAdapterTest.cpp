@@ -22,9 +22,9 @@ using Type = formats::ParameterEvent::Type;
 /// The effect the last adapter made, so tests can act as its editor would.
 CEdgeformEffect* lastEffect = nullptr;
 
-CCorvelAudioEffectX* makeEffect(audioMasterCallback master, int32_t channels)
+CCorvelAudioEffectX* makeEffect(corvel::EffectHost& host, int32_t channels)
 {
-    lastEffect = new CEdgeformEffect(master, channels);
+    lastEffect = new CEdgeformEffect(nullptr, channels, &host);
     return lastEffect;
 }
 
