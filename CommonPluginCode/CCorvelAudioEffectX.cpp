@@ -17,7 +17,7 @@ namespace {
 constexpr int32_t kWheelIndex = fourCharCode('s', 't', 'C', 'A');
 constexpr int32_t kWheelValue = fourCharCode('W', 'h', 'e', 'e');
 // The window scale message of hosts that zoom plug-in windows on dense screens: the scale
-// factor in opt (1.0 = 100 %). Our CLAP and LV2 faces pass their hosts' scale this way too.
+// factor in opt (1.0 = 100 %). The other formats' faces call setEditorScale.
 constexpr int32_t kScaleIndex = fourCharCode('P', 'r', 'e', 'S');
 constexpr int32_t kScaleValue = fourCharCode('A', 'e', 'C', 's');
 // The host asks with buffers of at least this many bytes for names, labels and texts.
@@ -39,7 +39,42 @@ bool isMonoModule()
 
 }  // namespace
 
-CCorvelAudioEffectX::CCorvelAudioEffectX(audioMasterCallback master, const CorvelEffectConfig& config)
+/// The VST2 host behind the effect's audioMaster callback.
+class CCorvelAudioEffectX::AudioMasterHost final : public corvel::EffectHost {
+public:
+    explicit AudioMasterHost(CCorvelAudioEffectX& owner) : effect(owner) {}
+
+    void parameterEdited(int32_t index, float value) override
+    {
+        effect.callHost(audioMasterAutomate, index, 0, nullptr, value);
+    }
+    bool gestureBegan(int32_t index) override { return effect.AudioEffectX::beginEdit(index); }
+    bool gestureEnded(int32_t index) override { return effect.AudioEffectX::endEdit(index); }
+    // The host reads the latency from the record at each resume.
+    void latencyChanged(int32_t samples) override { effect.setInitialDelay(samples); }
+    bool resizeRequested(int32_t width, int32_t height) override { return effect.sizeWindow(width, height); }
+    bool productName(char* text, size_t size) override
+    {
+        char answer[kHostTextSize] = {};
+        const bool known = effect.getHostProductString(answer);
+        copyText(text, answer, size);
+        return known;
+    }
+    bool vendorName(char* text, size_t size) override
+    {
+        char answer[kHostTextSize] = {};
+        const bool known = effect.getHostVendorString(answer);
+        copyText(text, answer, size);
+        return known;
+    }
+    int32_t vendorVersion() override { return effect.getHostVendorVersion(); }
+
+private:
+    CCorvelAudioEffectX& effect;
+};
+
+CCorvelAudioEffectX::CCorvelAudioEffectX(audioMasterCallback master, const CorvelEffectConfig& config,
+                                         corvel::EffectHost* effectHost)
     : AudioEffectX(master, std::clamp(config.programCount, 1, kMaxPrograms), config.parameterCount),
       parameterCount(config.parameterCount),
       programCount(std::clamp(config.programCount, 1, kMaxPrograms)),
@@ -51,12 +86,13 @@ CCorvelAudioEffectX::CCorvelAudioEffectX(audioMasterCallback master, const Corve
       bankChunkId(config.bankChunkId),
       parameterTable(config.parameterTable)
 {
-    getHostProductString(hostProduct);
+    if (effectHost == nullptr)
+        masterHost = std::make_unique<AudioMasterHost>(*this);
+    host = effectHost != nullptr ? effectHost : masterHost.get();
+    host->productName(hostProduct, sizeof(hostProduct));
     masterVersion = static_cast<int32_t>(getMasterVersion());
-    getHostVendorString(hostVendor);
-    hostVendorVersion = getHostVendorVersion();
-    hostProduct[kHostTextSize - 1] = 0;
-    hostVendor[kHostTextSize - 1] = 0;
+    host->vendorName(hostVendor, sizeof(hostVendor));
+    hostVendorVersion = host->vendorVersion();
 
     const int32_t channels = config.channels == 1 || config.channels == 2 ? config.channels
                                                                        : (isMonoModule() ? 1 : 2);
@@ -410,9 +446,14 @@ intptr_t CCorvelAudioEffectX::vendorSpecific(int32_t index, intptr_t value, void
 {
     if (editor != nullptr && index == kWheelIndex && value == kWheelValue)
         return editor->onWheel(opt) ? 1 : 0;
-    if (editor != nullptr && index == kScaleIndex && value == kScaleValue)
-        return editor->setHostScale(opt) ? 1 : 0;
+    if (index == kScaleIndex && value == kScaleValue)
+        return setEditorScale(opt) ? 1 : 0;
     return 0;
+}
+
+bool CCorvelAudioEffectX::setEditorScale(float scale)
+{
+    return editor != nullptr && editor->setHostScale(scale);
 }
 
 int32_t CCorvelAudioEffectX::beginLoadBank(void* /*bank*/)
@@ -454,7 +495,7 @@ void CCorvelAudioEffectX::setParameterAutomated(int32_t index, float value)
     // A NaN would poison the host's automation lane as well as our state.
     const float announced = std::isnan(value) ? getParameterDefault(index) : value;
     applyParameter(index, announced);
-    callHost(audioMasterAutomate, index, 0, nullptr, announced);
+    host->parameterEdited(index, announced);
 }
 
 void CCorvelAudioEffectX::applyParameter(int32_t index, float value)
@@ -511,13 +552,13 @@ bool CCorvelAudioEffectX::beginEdit(int32_t index)
 {
     if (validParameter(index))
         editHeld[index].store(true, std::memory_order_relaxed);
-    AudioEffectX::beginEdit(index);
+    host->gestureBegan(index);
     return false;
 }
 
 bool CCorvelAudioEffectX::endEdit(int32_t index)
 {
-    AudioEffectX::endEdit(index);
+    host->gestureEnded(index);
     if (validParameter(index))
         editHeld[index].store(false, std::memory_order_relaxed);
     return false;
@@ -702,7 +743,7 @@ bool CCorvelAudioEffectX::reportError(int32_t code)
     errorLatch.store(0, std::memory_order_relaxed);
     char caption[kHostTextSize] = "Unknown";
     char product[kHostTextSize] = {};
-    if (getHostProductString(product) && product[0] != 0)
+    if (host->productName(product, sizeof(product)) && product[0] != 0)
         copyText(caption, product, sizeof(caption));
     char name[kHostTextSize] = "CorvelBaseEffect";
     char effectName[kHostTextSize] = {};

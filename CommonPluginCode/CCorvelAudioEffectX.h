@@ -11,6 +11,7 @@
 
 #include "CommonPluginCode/CEffectObserver.h"
 #include "CommonPluginCode/CPresetBarObserver.h"
+#include "CommonPluginCode/EffectHost.h"
 #include "CommonPluginCode/EffectProgram.h"
 #include "CommonPluginCode/ParameterDescriptor.h"
 #include "sdk/AudioEffectX.h"
@@ -41,8 +42,18 @@ public:
     /// The maker's name, as hosts list it.
     static constexpr const char* kVendorName = "Kelt Corvel";
 
-    CCorvelAudioEffectX(audioMasterCallback audioMaster, const CorvelEffectConfig& config);
+    /// Reports to `host`, or, without one, to the VST2 host behind `audioMaster`.
+    CCorvelAudioEffectX(audioMasterCallback audioMaster, const CorvelEffectConfig& config,
+                        corvel::EffectHost* host = nullptr);
     ~CCorvelAudioEffectX() override;
+
+    /// Whom the effect tells what it does (edits, gestures, latency, size requests). [any thread]
+    corvel::EffectHost& effectHost() const { return *host; }
+    int32_t getParameterCount() const { return parameterCount; }
+    int32_t getProgramCount() const { return programCount; }
+    /// The host's scale for the editor's window (1.0 = 100 %); false without an editor or
+    /// for a value it does not take. [main thread]
+    bool setEditorScale(float scale);
 
     // -- State machine [main thread] ------------------------------------------------
     void open() override;
@@ -207,6 +218,8 @@ protected:
     virtual void onSampleRate(double /*rate*/) {}
     virtual void onBlockSize(int32_t /*size*/) {}
     virtual void updateLatency() {}
+    /// Tells the host the latency in frames at the current rate.
+    void reportLatency(int32_t samples) { host->latencyChanged(samples); }
     /// Derived effect's reaction to a parameter change (clamped normalised value).
     virtual void parameterChanged(int32_t /*index*/, float /*value*/) {}
     virtual int32_t resumeEngine(int32_t /*channels*/, bool /*channelsChanged*/) { return 0; }
@@ -307,6 +320,10 @@ protected:
     bool lastLoadNewer = false;
 
 private:
+    class AudioMasterHost;
+    std::unique_ptr<AudioMasterHost> masterHost;
+    corvel::EffectHost* host;
+
     void runProcess(float** inputs, float** outputs, int32_t frames, bool replacing);
     bool validParameter(int32_t index) const { return index >= 0 && index < parameterCount; }
 };

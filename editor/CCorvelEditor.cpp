@@ -199,7 +199,7 @@ void CCorvelEditor::applyZoomRequest()
     const int32_t width = gui::scaledLength(getUnitWidth(), scale);
     const int32_t height = gui::scaledLength(getUnitHeight(), scale);
     const bool resized =
-        resizeHandler ? resizeHandler(width, height) : effect != nullptr && effect->sizeWindow(width, height);
+        resizeHandler ? resizeHandler(width, height) : corvelEffect != nullptr && corvelEffect->effectHost().resizeRequested(width, height);
     if (!resized) {
         // The host keeps the window's size: so does the zoom, and the menu shows the
         // choice that gave it.

@@ -33,8 +33,8 @@ constexpr uint32_t kDitherRecordVersion = 1;
 
 }  // namespace
 
-CEdgeformEffect::CEdgeformEffect(audioMasterCallback master, int32_t channels)
-    : CCorvelAudioEffectX(master, edgeformConfig(channels)), effectSampleRate(getSampleRate()), channelCount(maxChannels.load())
+CEdgeformEffect::CEdgeformEffect(audioMasterCallback master, int32_t channels, corvel::EffectHost* host)
+    : CCorvelAudioEffectX(master, edgeformConfig(channels), host), effectSampleRate(getSampleRate()), channelCount(maxChannels.load())
 {
     switchThreshold = edgeform::kSwitchThreshold;
     engine.setOverdriveScale(edgeform::kOverdriveScale);
@@ -109,7 +109,7 @@ void CEdgeformEffect::onSampleRate(double rate)
 void CEdgeformEffect::updateLatency()
 {
     // Faster rates than the three families still run the base look-ahead, so they report it.
-    setInitialDelay(dsp::rateFactor(effectSampleRate) * edgeform::kLatencySamples);
+    reportLatency(dsp::rateFactor(effectSampleRate) * edgeform::kLatencySamples);
 }
 
 void CEdgeformEffect::parameterChanged(int32_t index, float value)

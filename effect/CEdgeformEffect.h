@@ -8,10 +8,12 @@
 
 /// One Edgeform instance. Built by the module entry with the host's callback; the host
 /// ends it with effClose. `channels` is 1 (mono) or 2 (stereo); 0 follows the module's
-/// file name, as the VST2 module does.
+/// file name, as the VST2 module does. With a `host`, the instance reports to it instead
+/// of the callback.
 class CEdgeformEffect : public CCorvelAudioEffectX {
 public:
-    explicit CEdgeformEffect(audioMasterCallback audioMaster, int32_t channels = 0);
+    explicit CEdgeformEffect(audioMasterCallback audioMaster, int32_t channels = 0,
+                             corvel::EffectHost* host = nullptr);
     ~CEdgeformEffect() override;
 
     bool getEffectName(char* name) override;

@@ -7,6 +7,9 @@
 #include "sdk/AEffect.h"
 
 class CEdgeformEffect;
+namespace corvel {
+class EffectHost;
+}
 
 /// How many channels a new instance has.
 enum class EdgeformChannels : int32_t {
@@ -19,3 +22,7 @@ enum class EdgeformChannels : int32_t {
 /// The caller ends it with effClose through its AEffect record. Null when memory runs out;
 /// never throws. [main thread]
 CEdgeformEffect* createEdgeformEffect(audioMasterCallback master, EdgeformChannels channels);
+
+/// Creates one instance, with its editor where the build has one, reporting to `host`; the
+/// caller closes and deletes it. Null when memory runs out; never throws. [main thread]
+CEdgeformEffect* createEdgeformEffect(corvel::EffectHost& host, EdgeformChannels channels);

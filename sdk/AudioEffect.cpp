@@ -144,16 +144,12 @@ intptr_t AudioEffect::dispatcher(int32_t opcode, int32_t index, intptr_t value, 
             return editor->getRect(static_cast<ERect**>(ptr)) ? 1 : 0;
         return 0;
     case effEditOpen:
-        return editor != nullptr && !editorIdleRunning && editor->open(ptr) ? 1 : 0;
+        return openEditorWindow(ptr) ? 1 : 0;
     case effEditClose:
-        if (editor != nullptr && editorIdleRunning)
-            editorClosePending = true;
-        else if (editor != nullptr)
-            editor->close();
+        closeEditorWindow();
         return 0;
     case effEditIdle:
-        if (editor != nullptr && !editorIdleRunning)
-            editorIdle();
+        idleEditorWindow();
         return 0;
     case effIdentify:
         return kEffectIdentify;
@@ -168,20 +164,59 @@ intptr_t AudioEffect::dispatcher(int32_t opcode, int32_t index, intptr_t value, 
     }
 }
 
-void AudioEffect::editorIdle()
+bool AudioEffect::editorWindowSize(int32_t& width, int32_t& height)
 {
+    ERect* rect = nullptr;
+    try {
+        if (editor == nullptr || !editor->getRect(&rect) || rect == nullptr)
+            return false;
+    } catch (...) {
+        return false;
+    }
+    width = rect->right - rect->left;
+    height = rect->bottom - rect->top;
+    return true;
+}
+
+bool AudioEffect::openEditorWindow(void* parent)
+{
+    try {
+        return editor != nullptr && !editorIdleRunning && editor->open(parent);
+    } catch (...) {
+        return false;
+    }
+}
+
+void AudioEffect::closeEditorWindow()
+{
+    try {
+        if (editor != nullptr && editorIdleRunning)
+            editorClosePending = true;
+        else if (editor != nullptr)
+            editor->close();
+    } catch (...) {
+    }
+}
+
+void AudioEffect::idleEditorWindow()
+{
+    if (editor == nullptr || editorIdleRunning)
+        return;
     struct Running {
         bool& flag;
         explicit Running(bool& running) : flag(running) { flag = true; }
         ~Running() { flag = false; }
     };
-    {
-        const Running running(editorIdleRunning);
-        editor->idle();
-    }
-    if (editorClosePending) {
-        editorClosePending = false;
-        editor->close();
+    try {
+        {
+            const Running running(editorIdleRunning);
+            editor->idle();
+        }
+        if (editorClosePending) {
+            editorClosePending = false;
+            editor->close();
+        }
+    } catch (...) {
     }
 }
 

@@ -61,6 +61,15 @@ public:
     void setEditor(AEffEditor* newEditor);
     AEffEditor* getEditor() const { return editor; }
 
+    /// The editor's window, as the host's window requests drive it; none of them throws.
+    /// The window's size in pixels; false without an editor or a size.
+    bool editorWindowSize(int32_t& width, int32_t& height);
+    /// Opens the window inside the host's window `parent`; false when it cannot.
+    bool openEditorWindow(void* parent);
+    /// The window's regular turn (input, drawing, meters).
+    void idleEditorWindow();
+    void closeEditorWindow();
+
     void setUniqueID(int32_t id) { cEffect.uniqueID = id; }
     void setNumInputs(int32_t inputs) { cEffect.numInputs = inputs; }
     void setNumOutputs(int32_t outputs) { cEffect.numOutputs = outputs; }
@@ -93,7 +102,6 @@ protected:
     AEffect cEffect{};
 
 private:
-    void editorIdle();
 
     /// A modal dialog the editor opens (the save dialog on Windows) runs the host's
     /// message loop, and with it the host's idle timer: an idle call from inside the

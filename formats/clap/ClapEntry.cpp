@@ -49,9 +49,9 @@ const clap_plugin_descriptor_t kDescriptors[] = {
 };
 constexpr uint32_t kDescriptorCount = sizeof(kDescriptors) / sizeof(kDescriptors[0]);
 
-CCorvelAudioEffectX* makeEffect(audioMasterCallback master, int32_t channels)
+CCorvelAudioEffectX* makeEffect(corvel::EffectHost& host, int32_t channels)
 {
-    return createEdgeformEffect(master, channels == 1 ? EdgeformChannels::kMono : EdgeformChannels::kStereo);
+    return createEdgeformEffect(host, channels == 1 ? EdgeformChannels::kMono : EdgeformChannels::kStereo);
 }
 
 uint32_t pluginCount(const clap_plugin_factory_t* /*factory*/)

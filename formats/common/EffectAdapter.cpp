@@ -11,14 +11,6 @@
 namespace formats {
 namespace {
 
-/// The adapter whose effect is being constructed: the effect asks its host questions in
-/// its constructor, before its record can lead back to the adapter. Creation happens on the
-/// main thread, one instance at a time.
-EffectAdapter* constructing = nullptr;
-
-/// The VST version this adapter answers as the effect's host.
-constexpr intptr_t kHostVstVersion = 2400;
-
 void copyText(char* destination, const char* source, size_t size)
 {
     if (size == 0)
@@ -27,6 +19,26 @@ void copyText(char* destination, const char* source, size_t size)
     if (length > 0)
         std::memcpy(destination, source, length);
     destination[length] = 0;
+}
+
+/// Runs one of the effect's calls; an exception it throws ends as `failure`.
+template <typename Call, typename Answer>
+Answer guarded(Call&& call, Answer failure) noexcept
+{
+    try {
+        return call();
+    } catch (...) {
+        return failure;
+    }
+}
+
+template <typename Call>
+void guarded(Call&& call) noexcept
+{
+    try {
+        call();
+    } catch (...) {
+    }
 }
 
 }  // namespace
@@ -39,15 +51,11 @@ EffectAdapter::EffectAdapter(CreateEffect create, int32_t channels, AdapterHost&
     copyText(hostVendor, hostVendorText, sizeof(hostVendor));
     if (create == nullptr)
         return;
-    constructing = this;
-    effect = create(&EffectAdapter::hostCallback, channelCount);
-    constructing = nullptr;
+    effect = create(*this, channelCount);
     if (effect == nullptr)
         return;
-    record = effect->getAeffect();
-    record->user = this;
 
-    count = std::max(record->numParams, 0);
+    count = std::max(effect->getParameterCount(), 0);
     table = effect->parameterDescriptor(0);
     hostValues.reset(new std::atomic<float>[static_cast<size_t>(count)]);
     editOpen.reset(new std::atomic<bool>[static_cast<size_t>(count)]);
@@ -58,94 +66,73 @@ EffectAdapter::EffectAdapter(CreateEffect create, int32_t channels, AdapterHost&
         hostEditOpen[i] = false;
     }
 
-    // The host buffers of these requests hold 64 bytes; the effect's name fits in 32.
+    // The effect writes at most 64 bytes of either; the effect's name fits in 32.
     char text[256] = {};
-    dispatch(effGetEffectName, 0, 0, text);
+    effect->getEffectName(text);
     copyText(name, text, sizeof(name));
     std::memset(text, 0, sizeof(text));
-    dispatch(effGetVendorString, 0, 0, text);
+    effect->getVendorString(text);
     copyText(vendor, text, sizeof(vendor));
-    const intptr_t number = dispatch(effGetVendorVersion);
+    const int32_t number = effect->getVendorVersion();
     std::snprintf(version, sizeof(version), "%d.%d.%d", static_cast<int>(number / 1000),
                   static_cast<int>(number / 100 % 10), static_cast<int>(number % 100));
 
-    dispatch(effOpen);
+    guarded([this] { effect->open(); });
     rememberHostValues();
 }
 
 EffectAdapter::~EffectAdapter()
 {
-    if (record == nullptr)
+    if (effect == nullptr)
         return;
     closeEditor();
     deactivate();
-    // The effect deletes itself; what it reports while closing still finds this adapter.
-    dispatch(effClose);
-    record = nullptr;
+    // What the effect reports while closing still finds this adapter.
+    guarded([this] { effect->close(); });
+    delete effect;
     effect = nullptr;
-}
-
-intptr_t EffectAdapter::dispatch(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt)
-{
-    return record != nullptr ? record->dispatcher(record, opcode, index, value, ptr, opt) : 0;
 }
 
 // ---------------------------------------------------------------------------------
 // The effect's host
 
-intptr_t EffectAdapter::hostCallback(AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr,
-                                     float opt)
+bool EffectAdapter::resizeRequested(int32_t width, int32_t height)
 {
-    EffectAdapter* adapter = effect != nullptr && effect->user != nullptr ? static_cast<EffectAdapter*>(effect->user)
-                                                                          : constructing;
-    return adapter != nullptr ? adapter->answerEffect(opcode, index, value, ptr, opt) : 0;
+    return width > 0 && height > 0 && resizeHandler &&
+           resizeHandler(static_cast<uint32_t>(width), static_cast<uint32_t>(height));
 }
 
-intptr_t EffectAdapter::answerEffect(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt)
+bool EffectAdapter::productName(char* text, size_t size)
 {
-    switch (opcode) {
-    case audioMasterSizeWindow:
-        return index > 0 && value > 0 && resizeHandler &&
-                       resizeHandler(static_cast<uint32_t>(index), static_cast<uint32_t>(value))
-                   ? 1
-                   : 0;
-    case audioMasterVersion:
-        return kHostVstVersion;
-    case audioMasterAutomate:
-        effectAutomated(index, opt);
-        return 0;
-    case audioMasterBeginEdit:
-        effectEdit(index, true);
-        return 1;
-    case audioMasterEndEdit:
-        effectEdit(index, false);
-        return 1;
-    case audioMasterPinConnected:
-        // 0 answers "connected": the format's ports always carry the effect's channels.
-        return index >= 0 && index < channelCount ? 0 : 1;
-    case audioMasterGetSampleRate:
-        return static_cast<intptr_t>(rate);
-    case audioMasterGetBlockSize:
-        return blockSize;
-    case audioMasterGetVendorString:
-        if (ptr == nullptr)
-            return 0;
-        copyText(static_cast<char*>(ptr), hostVendor, kVstMaxVendorStrLen);
-        return 1;
-    case audioMasterGetProductString:
-        if (ptr == nullptr)
-            return 0;
-        copyText(static_cast<char*>(ptr), hostName, kVstMaxProductStrLen);
-        return 1;
-    case audioMasterIOChanged:
-        // The latency is read again at each activation, where the formats let it change.
-        return 1;
-    default:
-        return 0;
-    }
+    copyText(text, hostName, size);
+    return true;
 }
 
-void EffectAdapter::effectAutomated(int32_t index, float value)
+bool EffectAdapter::vendorName(char* text, size_t size)
+{
+    copyText(text, hostVendor, size);
+    return true;
+}
+
+void EffectAdapter::latencyChanged(int32_t samples)
+{
+    // Read at each activation, where the formats let the latency change.
+    effectLatency.store(samples, std::memory_order_relaxed);
+}
+
+bool EffectAdapter::gestureBegan(int32_t index)
+{
+    effectEdit(index, true);
+    return true;
+}
+
+bool EffectAdapter::gestureEnded(int32_t index)
+{
+    effectEdit(index, false);
+    return true;
+}
+
+void EffectAdapter::parameterEdited(int32_t index, float value)
 {
     if (!validIndex(index) || !hostValues || std::isnan(value))
         return;
@@ -223,7 +210,7 @@ int32_t EffectAdapter::indexOfSymbol(const char* symbol) const
 
 float EffectAdapter::parameterValue(int32_t index) const
 {
-    return validIndex(index) ? record->getParameter(record, index) : 0.0f;
+    return validIndex(index) ? effect->getParameter(index) : 0.0f;
 }
 
 bool EffectAdapter::valueText(int32_t index, double value, char* text, size_t size) const
@@ -236,7 +223,7 @@ bool EffectAdapter::valueText(int32_t index, double value, char* text, size_t si
         !effect->formatParameterValue(index, static_cast<float>(std::clamp(value, 0.0, 1.0)), display, sizeof(display)))
         return false;
     char label[64] = {};
-    record->dispatcher(record, effGetParamLabel, index, 0, label, 0.0f);
+    effect->getParameterLabel(index, label);
     char joined[136];
     std::snprintf(joined, sizeof(joined), label[0] != 0 ? "%s %s" : "%s", display, label);
     copyText(text, joined, size);
@@ -251,7 +238,7 @@ bool EffectAdapter::unitText(int32_t index, char* text, size_t size) const
     if (!validIndex(index))
         return false;
     char label[64] = {};
-    record->dispatcher(record, effGetParamLabel, index, 0, label, 0.0f);
+    effect->getParameterLabel(index, label);
     copyText(text, label, size);
     return true;
 }
@@ -271,7 +258,7 @@ bool EffectAdapter::setParameterFromHost(int32_t index, double value)
         return false;
     const float v = static_cast<float>(std::clamp(value, 0.0, 1.0));
     hostValues[index].store(v, std::memory_order_relaxed);
-    record->setParameter(record, index, v);
+    effect->setParameter(index, v);
     return true;
 }
 
@@ -288,13 +275,13 @@ bool EffectAdapter::activate(double sampleRate, uint32_t maxFrames)
     deactivate();
     rate = sampleRate;
     blockSize = static_cast<int32_t>(std::min(maxFrames, kMaxSliceFrames));
-    dispatch(effSetSampleRate, 0, 0, nullptr, hostRate);
-    dispatch(effSetBlockSize, 0, blockSize);
-    dispatch(effMainsChanged, 0, 1);
+    guarded([this, hostRate] { effect->setSampleRate(hostRate); });
+    guarded([this] { effect->setBlockSize(blockSize); });
+    guarded([this] { effect->resume(); });
     if (!effect->isRunning())
         return false;
     active.store(true, std::memory_order_relaxed);
-    const int32_t now = record->initialDelay;
+    const int32_t now = effectLatency.load(std::memory_order_relaxed);
     if (reportedLatency >= 0 && now != reportedLatency)
         host.latencyChanged();
     reportedLatency = now;
@@ -305,12 +292,12 @@ void EffectAdapter::deactivate()
 {
     if (!active.exchange(false, std::memory_order_relaxed))
         return;
-    dispatch(effMainsChanged, 0, 0);
+    guarded([this] { effect->suspend(); });
 }
 
 uint32_t EffectAdapter::latency() const
 {
-    return record != nullptr ? static_cast<uint32_t>(std::max(record->initialDelay, 0)) : 0u;
+    return effect != nullptr ? static_cast<uint32_t>(std::max(effectLatency.load(std::memory_order_relaxed), 0)) : 0u;
 }
 
 void EffectAdapter::process(float* const* inputs, float* const* outputs, uint32_t offset, uint32_t frames)
@@ -325,7 +312,7 @@ void EffectAdapter::process(float* const* inputs, float* const* outputs, uint32_
             in[c] = inputs[c] + offset;
             out[c] = outputs[c] + offset;
         }
-        record->processReplacing(record, in, out, static_cast<int32_t>(slice));
+        effect->processReplacing(in, out, static_cast<int32_t>(slice));
         offset += slice;
         frames -= slice;
     }
@@ -342,11 +329,13 @@ void EffectAdapter::resetProcessing()
 
 bool EffectAdapter::saveState(std::vector<uint8_t>& bytes)
 {
+    if (!valid())
+        return false;
     void* data = nullptr;
-    const intptr_t size = dispatch(effGetChunk, 0, 0, &data);
+    const int32_t size = guarded([this, &data] { return effect->getChunk(&data, false); }, 0);
     if (size <= 0 || data == nullptr)
         return false;
-    const intptr_t program = dispatch(effGetProgram);
+    const int32_t program = effect->getProgram();
     bytes = wrapState(static_cast<const uint8_t*>(data), static_cast<size_t>(size), static_cast<uint32_t>(program),
                       bypassed());
     return true;
@@ -358,7 +347,7 @@ bool EffectAdapter::loadState(const uint8_t* data, size_t size, bool withBypass)
     if (!valid() || unwrapState(data, size, &contents) != StateCheck::kOk)
         return false;
     const bool bank = contents.kind == StateKind::kBank;
-    if (bank && contents.program >= static_cast<uint32_t>(record->numPrograms))
+    if (bank && contents.program >= static_cast<uint32_t>(effect->getProgramCount()))
         return false;
     // The effect reads the chunk in place; it gets a copy of its own all the same.
     std::vector<uint8_t> chunk(contents.payload, contents.payload + contents.payloadSize);
@@ -367,15 +356,15 @@ bool EffectAdapter::loadState(const uint8_t* data, size_t size, bool withBypass)
     if (bank) {
         // The bank first: when it is refused, not even the program selection changes. Then
         // the program that was playing, as a VST2 host restores its own record of it.
-        loaded = dispatch(effSetChunk, 0, static_cast<intptr_t>(chunk.size()), chunk.data()) == 1;
+        loaded = setChunk(chunk, false);
         if (loaded)
-            dispatch(effSetProgram, 0, static_cast<intptr_t>(contents.program));
+            guarded([this, &contents] { effect->setProgram(static_cast<int32_t>(contents.program)); });
         if (loaded && withBypass)
             setBypass(contents.bypassed);
     } else {
         // A host restores state without a window to ask in: a newer program is refused.
         effect->answerNewerVersion(CCorvelAudioEffectX::NewerVersionAnswer::Decline);
-        loaded = dispatch(effSetChunk, 1, static_cast<intptr_t>(chunk.size()), chunk.data()) == 1;
+        loaded = setChunk(chunk, true);
         effect->answerNewerVersion(CCorvelAudioEffectX::NewerVersionAnswer::Ask);
     }
     loadingState = false;
@@ -386,18 +375,30 @@ bool EffectAdapter::loadState(const uint8_t* data, size_t size, bool withBypass)
 // ---------------------------------------------------------------------------------
 // Editor
 
+bool EffectAdapter::setChunk(std::vector<uint8_t>& chunk, bool isPreset)
+{
+    if (chunk.empty() || chunk.size() > static_cast<size_t>(INT32_MAX))
+        return false;
+    return guarded([&] { return effect->setChunk(chunk.data(), static_cast<int32_t>(chunk.size()), isPreset); }, 0) ==
+           1;
+}
+
+// ---------------------------------------------------------------------------------
+// Editor
+
 bool EffectAdapter::hasEditor() const
 {
-    return record != nullptr && (record->flags & effFlagsHasEditor) != 0;
+    return effect != nullptr && effect->getEditor() != nullptr;
 }
 
 bool EffectAdapter::editorSize(uint32_t& width, uint32_t& height)
 {
-    ERect* rect = nullptr;
-    if (!hasEditor() || dispatch(effEditGetRect, 0, 0, &rect) == 0 || rect == nullptr)
+    int32_t w = 0;
+    int32_t h = 0;
+    if (!hasEditor() || !effect->editorWindowSize(w, h))
         return false;
-    width = static_cast<uint32_t>(std::max(rect->right - rect->left, 0));
-    height = static_cast<uint32_t>(std::max(rect->bottom - rect->top, 0));
+    width = static_cast<uint32_t>(std::max(w, 0));
+    height = static_cast<uint32_t>(std::max(h, 0));
     return true;
 }
 
@@ -405,23 +406,19 @@ bool EffectAdapter::openEditor(uintptr_t parent)
 {
     if (!hasEditor() || editorOpen || parent == 0)
         return false;
-    editorOpen = dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(parent)) != 0;
+    editorOpen = effect->openEditorWindow(reinterpret_cast<void*>(parent));
     return editorOpen;
 }
 
 bool EffectAdapter::setEditorScale(double scale)
 {
-    // The window scale message: index 'PreS', value 'AeCs', the factor in opt.
-    constexpr int32_t kScaleIndex = 0x50726553;
-    constexpr intptr_t kScaleValue = 0x41654373;
-    return hasEditor() &&
-           dispatch(effVendorSpecific, kScaleIndex, kScaleValue, nullptr, static_cast<float>(scale)) != 0;
+    return hasEditor() && guarded([this, scale] { return effect->setEditorScale(static_cast<float>(scale)); }, false);
 }
 
 void EffectAdapter::idleEditor()
 {
     if (editorOpen)
-        dispatch(effEditIdle);
+        effect->idleEditorWindow();
 }
 
 void EffectAdapter::closeEditor()
@@ -429,12 +426,13 @@ void EffectAdapter::closeEditor()
     if (!editorOpen)
         return;
     editorOpen = false;
-    dispatch(effEditClose);
+    effect->closeEditorWindow();
 }
 
 void EffectAdapter::setBypass(bool bypass)
 {
-    dispatch(effSetBypass, 0, bypass ? 1 : 0);
+    if (effect != nullptr)
+        guarded([this, bypass] { effect->setBypass(bypass); });
 }
 
 bool EffectAdapter::bypassed() const

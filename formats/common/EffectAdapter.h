@@ -1,6 +1,6 @@
 #pragma once
-// The one object every plug-in format face owns: it makes an effect instance and
-// translates between the effect's VST2-style face and the format's.
+// The one object every plug-in format face owns: it makes an effect instance, drives it
+// through its typed calls and plays the host the effect reports to.
 
 #include <atomic>
 #include <cstddef>
@@ -9,9 +9,9 @@
 #include <memory>
 #include <vector>
 
+#include "CommonPluginCode/EffectHost.h"
 #include "CommonPluginCode/ParameterDescriptor.h"
 #include "formats/common/ParameterEventQueue.h"
-#include "sdk/AEffect.h"
 
 class CCorvelAudioEffectX;
 
@@ -40,14 +40,14 @@ public:
     virtual void editGesture(int32_t index, bool begin) = 0;
 };
 
-/// Makes one effect instance with `channels` (1 or 2) reporting to `master`; null on failure.
-using CreateEffect = CCorvelAudioEffectX* (*)(audioMasterCallback master, int32_t channels);
+/// Makes one effect instance with `channels` (1 or 2) reporting to `host`; null on failure.
+/// The caller closes and deletes it.
+using CreateEffect = CCorvelAudioEffectX* (*)(corvel::EffectHost& host, int32_t channels);
 
-/// Owns one effect and drives it through its host face: the dispatcher, the processing
-/// entry and the parameter calls a VST2 host uses, plus the effect's named operations for
-/// what that face lacks (text of any value, typed values). It plays the effect's host:
-/// it answers the effect's questions itself and turns what the effect reports (automation,
-/// edits, a latency change) into parameter events for the format's host.
+/// Owns one effect and drives it through its typed calls: activation, processing,
+/// parameters, state and the editor. It plays the effect's host: it answers the effect's
+/// questions itself and turns what the effect reports (edits, gestures, a latency change)
+/// into parameter events for the format's host. No exception of the effect's leaves it.
 ///
 /// Threads: construction, activation, state, editor and the parameter queries run on the
 /// format's main thread. `process` and `drainHostEvents` run on the audio thread, or on
@@ -58,7 +58,7 @@ using CreateEffect = CCorvelAudioEffectX* (*)(audioMasterCallback master, int32_
 ///
 /// A value the host already has is never sent back: resuming re-applies the program and
 /// announces every parameter, and hosts take each such announcement as an edit.
-class EffectAdapter {
+class EffectAdapter : private corvel::EffectHost {
 public:
     /// Events that fit in the queue before it must be drained; an overflow is not lost
     /// (the host is brought up to date from the effect's values once the queue drains).
@@ -71,11 +71,11 @@ public:
     EffectAdapter(CreateEffect create, int32_t channels, AdapterHost& host, const char* hostName,
                   const char* hostVendor);
     /// Closes the editor and the effect. [main thread]
-    ~EffectAdapter();
+    ~EffectAdapter() override;
     EffectAdapter(const EffectAdapter&) = delete;
     EffectAdapter& operator=(const EffectAdapter&) = delete;
 
-    bool valid() const { return record != nullptr; }
+    bool valid() const { return effect != nullptr; }
     int32_t channels() const { return channelCount; }
 
     // -- Identity [main thread] -----------------------------------------------------------
@@ -159,11 +159,11 @@ public:
     void idleEditor();
     void closeEditor();
     bool editorIsOpen() const { return editorOpen; }
-    /// The host's scale for the editor (1.0 = 100 %), handed to it as the VST2 window
-    /// scale message; false when the editor does not take it (an unusable value).
+    /// The host's scale for the editor (1.0 = 100 %); false when the editor does not take it
+    /// (an unusable value).
     bool setEditorScale(double scale);
-    /// Who answers the editor's request to resize its window (audioMasterSizeWindow), in
-    /// pixels; without one the request is refused.
+    /// Who answers the editor's request to resize its window, in pixels; without one the
+    /// request is refused.
     void setEditorResizeHandler(std::function<bool(uint32_t width, uint32_t height)> handler)
     {
         resizeHandler = std::move(handler);
@@ -185,19 +185,25 @@ public:
     CCorvelAudioEffectX* effectObject() const { return effect; }
 
 private:
-    static intptr_t hostCallback(AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr,
-                                 float opt);
-    intptr_t answerEffect(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt);
-    intptr_t dispatch(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr, float opt = 0.0f);
-    void effectAutomated(int32_t index, float value);
+    // -- The effect's host [the thread the effect reports from] ---------------------------
+    void parameterEdited(int32_t index, float value) override;
+    bool gestureBegan(int32_t index) override;
+    bool gestureEnded(int32_t index) override;
+    void latencyChanged(int32_t samples) override;
+    bool resizeRequested(int32_t width, int32_t height) override;
+    bool productName(char* text, size_t size) override;
+    bool vendorName(char* text, size_t size) override;
+    int32_t vendorVersion() override { return 0; }
+
     void effectEdit(int32_t index, bool begin);
     bool queueForHost(const ParameterEvent& event);
+    /// Hands the effect a chunk to load; true when it took it.
+    bool setChunk(std::vector<uint8_t>& chunk, bool isPreset);
     void rememberHostValues();
     bool validIndex(int32_t index) const { return index >= 0 && index < count; }
 
     AdapterHost& host;
     CCorvelAudioEffectX* effect = nullptr;
-    AEffect* record = nullptr;
     const corvel::ParameterDescriptor* table = nullptr;
     int32_t count = 0;
     int32_t channelCount = 2;
@@ -209,6 +215,8 @@ private:
     double rate = 44100.0;
     int32_t blockSize = 1024;
     int32_t reportedLatency = -1;
+    /// The latency the effect last reported, in frames.
+    std::atomic<int32_t> effectLatency{0};
     bool editorOpen = false;
     std::function<bool(uint32_t, uint32_t)> resizeHandler;
     bool loadingState = false;

@@ -49,9 +49,9 @@ struct SilentHost : formats::AdapterHost {
     void latencyChanged() override {}
 };
 
-CCorvelAudioEffectX* makeEffect(audioMasterCallback master, int32_t channels)
+CCorvelAudioEffectX* makeEffect(corvel::EffectHost& host, int32_t channels)
 {
-    return createEdgeformEffect(master, channels == 1 ? EdgeformChannels::kMono : EdgeformChannels::kStereo);
+    return createEdgeformEffect(host, channels == 1 ? EdgeformChannels::kMono : EdgeformChannels::kStereo);
 }
 
 bool fail(const std::string& message)

@@ -14,9 +14,9 @@
 namespace formats::lv2 {
 namespace {
 
-CCorvelAudioEffectX* makeEffect(audioMasterCallback master, int32_t channels)
+CCorvelAudioEffectX* makeEffect(corvel::EffectHost& host, int32_t channels)
 {
-    return createEdgeformEffect(master, channels == 1 ? EdgeformChannels::kMono : EdgeformChannels::kStereo);
+    return createEdgeformEffect(host, channels == 1 ? EdgeformChannels::kMono : EdgeformChannels::kStereo);
 }
 
 LV2_Handle instantiate(const LV2_Descriptor* descriptor, double rate, const char* /*bundlePath*/,

@@ -70,34 +70,31 @@ public:
         head = instance;
         // The editor registers itself with the effect; the effect drives it from here on.
         editor = new (std::nothrow) CEdgeformEditor(effect);
-        AEffect* record = effect->getAeffect();
         if (editor != nullptr) {
             const float scale = hostScale(features);
-            if (scale != 0.0f) {
-                // Handed over as the VST2 window scale message; an unusable one is refused.
-                record->dispatcher(record, effVendorSpecific, 0x50726553, 0x41654373, nullptr, scale);
-            }
+            // An unusable scale is refused.
+            if (scale != 0.0f)
+                effect->setEditorScale(scale);
             editor->setResizeHandler([this](int32_t width, int32_t height) {
                 return resize != nullptr && resize->ui_resize != nullptr &&
                        resize->ui_resize(resize->handle, width, height) == 0;
             });
         }
-        if (editor == nullptr || record->dispatcher(record, effEditOpen, 0, 0, const_cast<void*>(parent), 0.0f) == 0 ||
+        if (editor == nullptr || !effect->openEditorWindow(const_cast<void*>(parent)) ||
             editor->getFrame() == nullptr || editor->getFrame()->getNativeWindow() == nullptr)
             return false;
         opened = true;
         *widget = reinterpret_cast<LV2UI_Widget>(editor->getFrame()->getNativeWindow()->handle());
-        ERect* rect = nullptr;
-        if (resize != nullptr && resize->ui_resize != nullptr &&
-            record->dispatcher(record, effEditGetRect, 0, 0, &rect, 0.0f) != 0 && rect != nullptr)
-            resize->ui_resize(resize->handle, rect->right - rect->left, rect->bottom - rect->top);
+        int32_t width = 0;
+        int32_t height = 0;
+        if (resize != nullptr && resize->ui_resize != nullptr && effect->editorWindowSize(width, height))
+            resize->ui_resize(resize->handle, width, height);
         return true;
     }
 
     void idle()
     {
-        AEffect* record = effect->getAeffect();
-        record->dispatcher(record, effEditIdle, 0, 0, nullptr, 0.0f);
+        effect->idleEditorWindow();
     }
 
     /// The host's value of a port: the control shows it at the next idle; the instance
@@ -145,10 +142,8 @@ private:
 
     void close()
     {
-        if (effect != nullptr && opened) {
-            AEffect* record = effect->getAeffect();
-            record->dispatcher(record, effEditClose, 0, 0, nullptr, 0.0f);
-        }
+        if (effect != nullptr && opened)
+            effect->closeEditorWindow();
         // The editor's code is in this binary: the effect lets go of it before it goes.
         if (bridge != nullptr)
             bridge->detach(head);

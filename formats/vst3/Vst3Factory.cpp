@@ -21,9 +21,9 @@ namespace {
 /// Instances may be made without limit.
 constexpr int32_t kManyInstances = 0x7FFFFFFF;
 
-CCorvelAudioEffectX* makeEffect(audioMasterCallback master, int32_t channels)
+CCorvelAudioEffectX* makeEffect(corvel::EffectHost& host, int32_t channels)
 {
-    return createEdgeformEffect(master, channels == 1 ? EdgeformChannels::kMono : EdgeformChannels::kStereo);
+    return createEdgeformEffect(host, channels == 1 ? EdgeformChannels::kMono : EdgeformChannels::kStereo);
 }
 
 /// One audio class as the factory describes it.

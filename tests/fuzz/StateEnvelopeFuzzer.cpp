@@ -17,9 +17,9 @@ struct SilentHost : formats::AdapterHost {
     void latencyChanged() override {}
 };
 
-CCorvelAudioEffectX* makeEffect(audioMasterCallback master, int32_t channels)
+CCorvelAudioEffectX* makeEffect(corvel::EffectHost& host, int32_t channels)
 {
-    return new CEdgeformEffect(master, channels);
+    return new CEdgeformEffect(nullptr, channels, &host);
 }
 
 std::vector<uint8_t> saved(formats::EffectAdapter& adapter)

@@ -16,9 +16,9 @@
 
 namespace {
 
-CCorvelAudioEffectX* makeEffect(audioMasterCallback master, int32_t channels)
+CCorvelAudioEffectX* makeEffect(corvel::EffectHost& host, int32_t channels)
 {
-    return new CEdgeformEffect(master, channels);
+    return new CEdgeformEffect(nullptr, channels, &host);
 }
 
 /// A host stream over bytes: reads hand over at most `step` bytes, writes take everything.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "sdk/AudioEffectX.h"
 
 namespace {
@@ -138,5 +140,53 @@ TEST(AudioEffectX, EditorCallsFromInsideItsOwnIdleWaitUntilItReturns)
 
     dispatch(record, effEditIdle);  // idle works normally afterwards
     EXPECT_EQ(editor->idles, 2);
+    dispatch(record, effClose);
+}
+
+// An editor that fails by throwing, in each window call the host makes.
+class ThrowingEditor : public AEffEditor {
+public:
+    bool getRect(ERect**) override { throw std::runtime_error("size"); }
+    bool open(void*) override
+    {
+        ++opens;
+        throw std::runtime_error("open");
+    }
+    void close() override { throw std::runtime_error("close"); }
+    void idle() override
+    {
+        ++idles;
+        throw std::runtime_error("idle");
+    }
+    int opens = 0;
+    int idles = 0;
+};
+
+TEST(AudioEffectX, AnEditorThatThrowsIsAnsweredAsARefusalAndKeepsWorking)
+{
+    ProbeEffect* effect = new ProbeEffect;
+    AEffect* record = effect->getAeffect();
+    auto* editor = new ThrowingEditor;
+    effect->setEditor(editor);
+    ERect* rect = nullptr;
+    EXPECT_EQ(dispatch(record, effEditGetRect, 0, 0, &rect), 0);
+    EXPECT_EQ(dispatch(record, effEditOpen), 0);
+    EXPECT_EQ(dispatch(record, effEditIdle), 0);
+    EXPECT_EQ(dispatch(record, effEditIdle), 0);
+    EXPECT_EQ(editor->idles, 2) << "a failed idle does not leave the editor marked as idling";
+    EXPECT_EQ(dispatch(record, effEditOpen), 0);
+    EXPECT_EQ(editor->opens, 2);
+    EXPECT_EQ(dispatch(record, effEditClose), 0);
+
+    int32_t width = -1;
+    int32_t height = -1;
+    EXPECT_FALSE(effect->editorWindowSize(width, height));
+    EXPECT_FALSE(effect->openEditorWindow(nullptr));
+    effect->idleEditorWindow();
+    effect->closeEditorWindow();
+    EXPECT_EQ(editor->idles, 3);
+    EXPECT_EQ(width, -1);
+    effect->setEditor(nullptr);
+    delete editor;
     dispatch(record, effClose);
 }

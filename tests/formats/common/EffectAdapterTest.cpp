@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <vector>
 
 #include "effect/CEdgeformEffect.h"
@@ -22,9 +23,9 @@ using Type = formats::ParameterEvent::Type;
 /// The effect the last adapter made, so tests can act as its editor would.
 CEdgeformEffect* lastEffect = nullptr;
 
-CCorvelAudioEffectX* makeEffect(audioMasterCallback master, int32_t channels)
+CCorvelAudioEffectX* makeEffect(corvel::EffectHost& host, int32_t channels)
 {
-    lastEffect = new CEdgeformEffect(master, channels);
+    lastEffect = new CEdgeformEffect(nullptr, channels, &host);
     return lastEffect;
 }
 
@@ -383,6 +384,41 @@ TEST_F(EffectAdapterTest, TypedTextFollowsTheReadOutRules)
     double value = 0.0;
     EXPECT_FALSE(adapter.textValue(edgeform::kGain, nullptr, &value));
     EXPECT_FALSE(adapter.textValue(42, "1", &value));
+}
+
+}  // namespace
+
+namespace {
+
+/// An effect whose engine cannot start: it throws where memory would run out.
+class FailingEffect : public CEdgeformEffect {
+public:
+    explicit FailingEffect(corvel::EffectHost& host) : CEdgeformEffect(nullptr, 2, &host) {}
+
+protected:
+    int32_t resumeEngine(int32_t /*channels*/, bool /*channelsChanged*/) override { throw std::bad_alloc(); }
+};
+
+CCorvelAudioEffectX* makeFailingEffect(corvel::EffectHost& host, int32_t /*channels*/)
+{
+    return new FailingEffect(host);
+}
+
+TEST(EffectAdapterFailures, AnEffectThatThrowsAtActivationIsRefusedAndStillCloses)
+{
+    RecordingHost host;
+    EffectAdapter adapter(makeFailingEffect, 2, host, "Test Host", "Tests");
+    ASSERT_TRUE(adapter.valid());
+    EXPECT_FALSE(adapter.activate(48000.0, 512));
+    EXPECT_FALSE(adapter.isActive());
+    std::vector<float> left(64, 0.5f);
+    std::vector<float> right(64, 0.5f);
+    float* channels[2] = {left.data(), right.data()};
+    adapter.process(channels, channels, 0, 64);
+    EXPECT_EQ(left[0], 0.5f) << "a refused activation processes nothing";
+    std::vector<uint8_t> state;
+    EXPECT_TRUE(adapter.saveState(state));
+    EXPECT_TRUE(adapter.loadState(state.data(), state.size()));
 }
 
 }  // namespace

@@ -17,9 +17,9 @@ namespace {
 
 CEdgeformEffect* lastEffect = nullptr;
 
-CCorvelAudioEffectX* makeEffect(audioMasterCallback master, int32_t channels)
+CCorvelAudioEffectX* makeEffect(corvel::EffectHost& host, int32_t channels)
 {
-    lastEffect = new CEdgeformEffect(master, channels);
+    lastEffect = new CEdgeformEffect(nullptr, channels, &host);
     return lastEffect;
 }
 
