@@ -238,7 +238,8 @@ package_linux() {
   printf 'Source: edgeform\n\nPackage: edgeform\nArchitecture: any\n' >"$work/debian/control"
   local depends
   # The libraries' shlibs and symbols files of the package's architecture: multiarch
-  # installs them for arm64 beside amd64's, and dpkg-shlibdeps reads those of DEB_HOST_ARCH.
+  # installs arm64's beside amd64's, and dpkg-shlibdeps takes the libraries of the
+  # binaries' own format from the architecture's folders (DEB_HOST_ARCH names it).
   depends=$(cd "$work" && DEB_HOST_ARCH=$deb_arch dpkg-shlibdeps -O -e"$deb/usr/lib/vst/Edgeform.so" -e"$deb/usr/lib/clap/Edgeform.clap" \
     $(find "$deb/usr/lib/lv2" "$deb/usr/lib/vst3" -type f -name '*.so' | sort | sed 's/^/-e/') \
     -e"$deb/usr/bin/edgeform" 2>/dev/null | sed -n 's/^shlibs:Depends=//p')
