@@ -21,11 +21,11 @@
 # builds: an up to date build is reused as it is, and one that is missing is configured
 # (build/arm64 and the Windows builds with their toolchain files) and built. --linux-build
 # names a build for this machine's processor, and may be given once per such build (one
-# package pair each). --arm64-build is the 64-bit ARM cross build, made on x86-64 machines
-# only: on an ARM machine the build for this machine's processor is the arm64 one.
-# Each architecture's packages come from one build. SOURCE_DATE_EPOCH (default: the time of the last commit) is every
-# file's time in the packages and the build stamp of anything built now, so the same
-# commit and binaries give the same bytes.
+# package pair each). --arm64-build is the 64-bit ARM cross build, made by default on x86-64
+# machines only: on an ARM machine the build for this machine's processor is the arm64 one.
+# Each architecture's packages come from one build. SOURCE_DATE_EPOCH (default: the time of
+# the last commit) is every file's time in the packages and the build stamp of anything
+# built now, so the same commit and binaries give the same bytes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -240,7 +240,8 @@ package_linux() {
   # The libraries' shlibs and symbols files of the package's architecture: multiarch
   # installs arm64's beside amd64's, and dpkg-shlibdeps takes the libraries of the
   # binaries' own format from the architecture's folders (DEB_HOST_ARCH names it).
-  depends=$(cd "$work" && DEB_HOST_ARCH=$deb_arch dpkg-shlibdeps -O -e"$deb/usr/lib/vst/Edgeform.so" -e"$deb/usr/lib/clap/Edgeform.clap" \
+  depends=$(cd "$work" && DEB_HOST_ARCH=$deb_arch dpkg-shlibdeps -O -e"$deb/usr/lib/vst/Edgeform.so" \
+    -e"$deb/usr/lib/clap/Edgeform.clap" \
     $(find "$deb/usr/lib/lv2" "$deb/usr/lib/vst3" -type f -name '*.so' | sort | sed 's/^/-e/') \
     -e"$deb/usr/bin/edgeform" 2>/dev/null | sed -n 's/^shlibs:Depends=//p')
   [ -n "$depends" ] || { echo "package.sh: dpkg-shlibdeps found no dependencies" >&2; exit 1; }
