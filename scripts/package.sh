@@ -4,7 +4,7 @@
 #                                           module's: amd64 from an x86-64 build, arm64 from
 #                                           an aarch64 one)
 #   edgeform-<version>-linux-<cpu>.tar.gz   any Linux distribution, with install.sh and
-#                                           uninstall.sh
+#                                           uninstall.sh (x86_64 or aarch64, as the .deb)
 # The .deb and the tarball carry the factory presets twice: as .kpt files for the editor's
 # Load menu and as VST3 preset files for the hosts' own browsers (/usr/share/vst3/presets
 # in the .deb); the x64 installer and zip carry the VST3 preset files too.
@@ -13,21 +13,27 @@
 #   Edgeform-<version>-win64.zip, -win32.zip  the same files with install.cmd
 #   SHA256SUMS                              the sums of all of the above
 #
-#   scripts/package.sh [--linux-build DIR]... [--win64-build DIR] [--win32-build DIR]
-#                      [--out DIR] [--no-windows]
+#   scripts/package.sh [--linux-build DIR]... [--arm64-build DIR] [--win64-build DIR]
+#                      [--win32-build DIR] [--out DIR] [--no-arm64] [--no-windows]
 #
 # The version is the project's (project(... VERSION) in CMakeLists.txt). The folders default
-# to build/release, build/win64 and build/win32, the folders scripts/test.sh builds: an up to
-# date build is reused as it is. --linux-build may be given once per Linux build (one
-# package pair each). SOURCE_DATE_EPOCH (default: the time of the last commit) is every
-# file's time in the packages and the build stamp of anything built now, so the same
-# commit and binaries give the same bytes.
+# to build/release, build/arm64, build/win64 and build/win32, the folders scripts/test.sh
+# builds: an up to date build is reused as it is, and one that is missing is configured
+# (build/arm64 and the Windows builds with their toolchain files) and built. --linux-build
+# names a build for this machine's processor, and may be given once per such build (one
+# package pair each). --arm64-build is the 64-bit ARM cross build, made by default on x86-64
+# machines only: on an ARM machine the build for this machine's processor is the arm64 one.
+# Each architecture's packages come from one build. SOURCE_DATE_EPOCH (default: the time of
+# the last commit) is every file's time in the packages and the build stamp of anything
+# built now, so the same commit and binaries give the same bytes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 jobs=${EDGEFORM_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 linux_builds=()
+arm64_build=
+[ "$(uname -m)" = x86_64 ] && arm64_build=$root/build/arm64
 win64_build=$root/build/win64
 win32_build=$root/build/win32
 out=$root/dist
@@ -35,12 +41,15 @@ windows=true
 while [ $# -gt 0 ]; do
   case $1 in
     --linux-build) linux_builds+=("$(realpath -m "$2")"); shift 2 ;;
+    --arm64-build) arm64_build=$(realpath -m "$2"); shift 2 ;;
+    --no-arm64) arm64_build=; shift ;;
     --win64-build) win64_build=$(realpath -m "$2"); shift 2 ;;
     --win32-build) win32_build=$(realpath -m "$2"); shift 2 ;;
     --out) out=$(realpath -m "$2"); shift 2 ;;
     --no-windows) windows=false; shift ;;
     *)
-      echo "usage: $0 [--linux-build DIR]... [--win64-build DIR] [--win32-build DIR] [--out DIR] [--no-windows]" >&2
+      echo "usage: $0 [--linux-build DIR]... [--arm64-build DIR] [--win64-build DIR] [--win32-build DIR]" \
+        "[--out DIR] [--no-arm64] [--no-windows]" >&2
       exit 2
       ;;
   esac
@@ -151,14 +160,14 @@ debian_changelog() {
   flush_entry
 }
 
-# The CPU names of a Linux build, from its module: sets deb_arch (Debian's) and cpu (the
-# tarball's and the VST3 bundle's).
+# The CPU names of a Linux build, from its module: sets deb_arch (Debian's), cpu (the
+# tarball's and the VST3 bundle's) and triplet (the binutils' prefix).
 linux_architecture() {
   local machine
   machine=$(readelf -h "$1/plugin/Edgeform.so" | sed -n 's/^ *Machine: *//p')
   case $machine in
-    *X86-64*) deb_arch=amd64 cpu=x86_64 ;;
-    *AArch64*) deb_arch=arm64 cpu=aarch64 ;;
+    *X86-64*) deb_arch=amd64 cpu=x86_64 triplet=x86_64-linux-gnu ;;
+    *AArch64*) deb_arch=arm64 cpu=aarch64 triplet=aarch64-linux-gnu ;;
     *)
       echo "package.sh: no package for a module built for \"$machine\"" >&2
       exit 1
@@ -166,16 +175,34 @@ linux_architecture() {
   esac
 }
 
-# The .deb and the tarball of one Linux build.
+# The architectures packaged so far, each once.
+packaged=" "
+
+# The .deb and the tarball of one Linux build: package_linux <dir> <cmake options>... (the
+# options configure a folder that has no build yet).
 package_linux() {
-  local build=$1 deb_arch cpu
+  local build=$1 deb_arch cpu triplet; shift
   echo "== Linux build $build"
-  configure "$build" -DCMAKE_BUILD_TYPE=Release
+  configure "$build" "$@"
   cmake --build "$build" --parallel "$jobs" --target Edgeform EdgeformClap EdgeformLv2 EdgeformLv2Ui \
     edgeform_lv2_bundle EdgeformVst3 edgeform edgeform_factory_presets
   linux_architecture "$build"
+  case $packaged in
+    *" $deb_arch "*)
+      echo "package.sh: two builds for $deb_arch; give one" >&2
+      exit 1
+      ;;
+  esac
+  packaged="$packaged$deb_arch "
+  # The binutils for the build's processor: the cross ones' when it is not this machine's.
+  local strip_tool=$triplet-strip run=()
+  command -v "$strip_tool" >/dev/null || strip_tool="strip"
+  if [ "$cpu" != "$(uname -m)" ]; then
+    run=("qemu-$cpu" -L /)
+    command -v "qemu-$cpu" >/dev/null || run=(false)
+  fi
   local built_version
-  built_version=$("$build/tools/edgeform" --version 2>/dev/null || true)
+  built_version=$("${run[@]}" "$build/tools/edgeform" --version 2>/dev/null || true)
   if [ -n "$built_version" ] && [ "$built_version" != "edgeform $version" ]; then
     echo "package.sh: $build holds $built_version, the sources $version" >&2
     exit 1
@@ -188,7 +215,7 @@ package_linux() {
   cp -R "$build/plugin/Edgeform.so" "$build/plugin/Edgeform.clap" "$build/plugin/Edgeform.lv2" \
     "$build/plugin/Edgeform.vst3" "$build/tools/edgeform" "$bin/"
   find "$bin" -type f -name '*.so' -o -type f -name '*.clap' -o -type f -name edgeform |
-    while IFS= read -r file; do strip --strip-unneeded --remove-section=.comment "$file"; done
+    while IFS= read -r file; do "$strip_tool" --strip-unneeded --remove-section=.comment "$file"; done
 
   # The .deb, staged where dpkg-shlibdeps expects a package's files.
   local deb=$work/debian/edgeform
@@ -210,7 +237,11 @@ package_linux() {
   debian_changelog | gzip -9n >"$deb/usr/share/doc/edgeform/changelog.gz"
   printf 'Source: edgeform\n\nPackage: edgeform\nArchitecture: any\n' >"$work/debian/control"
   local depends
-  depends=$(cd "$work" && dpkg-shlibdeps -O -e"$deb/usr/lib/vst/Edgeform.so" -e"$deb/usr/lib/clap/Edgeform.clap" \
+  # The libraries' shlibs and symbols files of the package's architecture: multiarch
+  # installs arm64's beside amd64's, and dpkg-shlibdeps takes the libraries of the
+  # binaries' own format from the architecture's folders (DEB_HOST_ARCH names it).
+  depends=$(cd "$work" && DEB_HOST_ARCH=$deb_arch dpkg-shlibdeps -O -e"$deb/usr/lib/vst/Edgeform.so" \
+    -e"$deb/usr/lib/clap/Edgeform.clap" \
     $(find "$deb/usr/lib/lv2" "$deb/usr/lib/vst3" -type f -name '*.so' | sort | sed 's/^/-e/') \
     -e"$deb/usr/bin/edgeform" 2>/dev/null | sed -n 's/^shlibs:Depends=//p')
   [ -n "$depends" ] || { echo "package.sh: dpkg-shlibdeps found no dependencies" >&2; exit 1; }
@@ -268,8 +299,12 @@ package_windows() {
 }
 
 for build in "${linux_builds[@]}"; do
-  package_linux "$build"
+  package_linux "$build" -DCMAKE_BUILD_TYPE=Release
 done
+# The ARM build given with --linux-build too is packaged once.
+if [ -n "$arm64_build" ] && ! printf '%s\n' "${linux_builds[@]}" | grep -qxF "$arm64_build"; then
+  package_linux "$arm64_build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-aarch64-linux.cmake"
+fi
 if $windows; then
   package_windows win64 "$win64_build"
   package_windows win32 "$win32_build"

@@ -57,9 +57,13 @@ if [ "$(uname -m)" = x86_64 ]; then
   echo "== 64-bit ARM build under qemu"
   bash "$root/scripts/test-arm64.sh"
 
-  # Last: the packages are made from the release and Windows builds above.
+  # Last: the packages are made from the release, Windows and ARM builds above.
   echo "== packages and installers"
   bash "$root/scripts/test-packages.sh"
+elif [ "$(uname -m)" = aarch64 ]; then
+  # The release build above is the arm64 one; there are no Windows builds here.
+  echo "== packages"
+  bash "$root/scripts/test-packages.sh" --no-windows
 fi
 
 echo "== all tests passed"
