@@ -4,13 +4,19 @@
 
 #include "platform/UserFolders.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <new>
 #include <pwd.h>
-#include <system_error>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
+
+#include "platform/FolderList.h"
 
 namespace platform {
 namespace {
@@ -92,53 +98,130 @@ std::vector<std::string> systemDataFolders()
     return folders;
 }
 
-// Copies the regular files and folders below `from` into the new folder `to`.
-bool copyTree(const std::filesystem::path& from, const std::filesystem::path& to)
+// The seeding walks folders with readdir and copies with read and write: the standard
+// library's directory iterators end the process when memory runs out inside them, and a
+// host must live through that.
+
+// The kind of `path` itself, a symbolic link not followed.
+enum class EntryKind { kMissing, kFolder, kFile, kOther };
+
+EntryKind entryKind(const std::string& path)
 {
-    namespace fs = std::filesystem;
-    std::error_code error;
-    if (!fs::create_directory(to, error) || error) {
-        return false;
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0) {
+        return EntryKind::kMissing;
     }
-    for (fs::recursive_directory_iterator it(from, error), end; !error && it != end; it.increment(error)) {
-        const fs::path target = to / fs::relative(it->path(), from, error);
-        if (error) {
-            return false;
-        }
-        const fs::file_status status = it->symlink_status(error);
-        if (error) {
-            return false;
-        }
-        if (fs::is_directory(status)) {
-            fs::create_directory(target, error);
-        } else if (fs::is_regular_file(status)) {
-            fs::copy_file(it->path(), target, error);
-        }
-        if (error) {
-            return false;
-        }
-    }
-    return !error;
+    return S_ISDIR(info.st_mode) ? EntryKind::kFolder : S_ISREG(info.st_mode) ? EntryKind::kFile : EntryKind::kOther;
 }
 
-} // namespace
-
-bool seedPresetsFolder(const std::string& productName, const std::string& folder)
+// Whether the folder `path` holds nothing, hidden entries counted.
+bool isEmptyFolder(const std::string& path)
 {
-    namespace fs = std::filesystem;
-    if (folder.empty() || productName.empty()) {
+    DIR* folder = opendir(path.c_str());
+    if (folder == nullptr) {
         return false;
     }
-    std::error_code error;
-    const fs::file_status status = fs::symlink_status(folder, error);
-    const bool missing = status.type() == fs::file_type::not_found;
-    if (!missing && !(fs::is_directory(status) && fs::is_empty(folder, error) && !error)) {
+    bool empty = true;
+    while (const dirent* entry = readdir(folder)) {
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
+            empty = false;
+            break;
+        }
+    }
+    closedir(folder);
+    return empty;
+}
+
+// Copies the regular file `from` to the new file `to`.
+bool copyFile(const std::string& from, const std::string& to)
+{
+    const int input = open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (input < 0) {
         return false;
     }
-    fs::path source;
+    const int output = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (output < 0) {
+        close(input);
+        return false;
+    }
+    char buffer[16384];
+    bool copied = true;
+    while (copied) {
+        const ssize_t got = read(input, buffer, sizeof buffer);
+        if (got == 0) {
+            break;
+        }
+        if (got < 0) {
+            copied = errno == EINTR;
+            continue;
+        }
+        for (ssize_t done = 0; copied && done < got;) {
+            const ssize_t put = write(output, buffer + done, static_cast<size_t>(got - done));
+            if (put >= 0) {
+                done += put;
+            } else {
+                copied = errno == EINTR;
+            }
+        }
+    }
+    copied = close(output) == 0 && copied;
+    close(input);
+    return copied;
+}
+
+// No presets tree comes near this many entries in one folder.
+constexpr size_t kMostSeededEntries = 100000;
+
+// Copies the regular files and folders below `from` (not hidden ones, not links) into the
+// new folder `to`.
+bool copyTree(const std::string& from, const std::string& to)
+{
+    if (mkdir(to.c_str(), 0755) != 0) {
+        return false;
+    }
+    std::vector<FolderEntry> entries;
+    if (!listFolder(from, entries, kMostSeededEntries)) {
+        return false;
+    }
+    for (const FolderEntry& entry : entries) {
+        const std::string source = from + '/' + entry.name;
+        const std::string target = to + '/' + entry.name;
+        const EntryKind kind = entryKind(source);
+        if ((kind == EntryKind::kFolder && !copyTree(source, target)) ||
+            (kind == EntryKind::kFile && !copyFile(source, target))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Removes `path` and what it holds, as far as it can.
+void removeTree(const std::string& path)
+{
+    if (entryKind(path) != EntryKind::kFolder) {
+        unlink(path.c_str());
+        return;
+    }
+    std::vector<FolderEntry> entries;
+    listFolder(path, entries, kMostSeededEntries);
+    for (const FolderEntry& entry : entries) {
+        removeTree(path + '/' + entry.name);
+    }
+    rmdir(path.c_str());
+}
+
+// The seeding itself; may throw std::bad_alloc, leaving `scratch` behind.
+bool seedFrom(const std::string& productName, const std::string& folder, const std::string& scratch)
+{
+    const EntryKind existing = entryKind(folder);
+    if (existing != EntryKind::kMissing && !(existing == EntryKind::kFolder && isEmptyFolder(folder))) {
+        return false;
+    }
+    std::string source;
     for (const std::string& base : systemDataFolders()) {
-        const fs::path candidate = base + kPresetsBelowData + productName;
-        if (fs::is_directory(candidate, error)) {
+        const std::string candidate = base + kPresetsBelowData + productName;
+        struct stat info {};
+        if (stat(candidate.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
             source = candidate;
             break;
         }
@@ -146,17 +229,38 @@ bool seedPresetsFolder(const std::string& productName, const std::string& folder
     if (source.empty()) {
         return false;
     }
-    const fs::path destination = folder;
-    fs::create_directories(destination.parent_path(), error);
-    // A name of this process's own beside the folder; rename over a missing or empty
-    // folder is one step, and fails when something appeared there meanwhile.
-    const fs::path scratch = destination.string() + ".seeding-" + std::to_string(getpid());
-    fs::remove_all(scratch, error);
-    const bool seeded = copyTree(source, scratch) && std::rename(scratch.c_str(), destination.c_str()) == 0;
-    if (!seeded) {
-        fs::remove_all(scratch, error);
+    const size_t parentEnd = folder.find_last_of('/');
+    if (parentEnd != std::string::npos && parentEnd > 0) {
+        createFolders(folder.substr(0, parentEnd));
     }
-    return seeded;
+    removeTree(scratch);
+    // Renaming over a missing or empty folder is one step, and fails when something
+    // appeared there meanwhile.
+    return copyTree(source, scratch) && std::rename(scratch.c_str(), folder.c_str()) == 0;
+}
+
+} // namespace
+
+bool seedPresetsFolder(const std::string& productName, const std::string& folder)
+{
+    if (folder.empty() || productName.empty()) {
+        return false;
+    }
+    try {
+        // A name of this process's own beside the folder.
+        const std::string scratch = folder + ".seeding-" + std::to_string(getpid());
+        bool seeded = false;
+        try {
+            seeded = seedFrom(productName, folder, scratch);
+        } catch (const std::bad_alloc&) {
+        }
+        if (!seeded) {
+            removeTree(scratch);
+        }
+        return seeded;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
 }
 
 std::string defaultPresetsFolder(const std::string& productName)

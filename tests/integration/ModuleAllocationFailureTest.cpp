@@ -26,8 +26,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "formats/clap/ClapTestHost.h"
@@ -47,6 +50,10 @@ void* __libc_memalign(size_t alignment, size_t size);
 namespace {
 
 std::atomic<bool> gCounting{false};
+// Each child's data and settings folders are below this followed by its allocation's
+// number, so that every child finds its presets folder missing and seeds it from the
+// system's data folder.
+std::string gDataHomeStem;
 long gAllocations = 0;
 long gFailAt = 0;
 bool gFailed = false;
@@ -197,6 +204,8 @@ int runFailing(const std::function<void()>& scenario, long n)
     const pid_t child = fork();
     if (child == 0) {
         alarm(kChildSeconds);
+        setenv("XDG_DATA_HOME", (gDataHomeStem + std::to_string(n) + "/data").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (gDataHomeStem + std::to_string(n) + "/config").c_str(), 1);
         gAllocations = 0;
         gFailAt = n;
         gFailed = false;
@@ -209,9 +218,10 @@ int runFailing(const std::function<void()>& scenario, long n)
         _exit(gFailed ? kFailedAndLived : 0);
     }
     int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) != child)
-        return -1;
-    return status;
+    const bool waited = child >= 0 && waitpid(child, &status, 0) == child;
+    std::error_code ignored;
+    std::filesystem::remove_all(gDataHomeStem + std::to_string(n), ignored);
+    return waited ? status : -1;
 }
 
 bool exitedWith(int status, int code)
@@ -266,6 +276,16 @@ protected:
         home = new testing_host::ScratchFolder("edgeform-allocation-failure-");
         environment.set("HOME", home->path.string());
         environment.set("XDG_DATA_HOME", (home->path / "data").string());
+        gDataHomeStem = (home->path / "child-").string();
+        // A system-wide install's factory presets, which the editor copies into each
+        // child's missing presets folder when it opens: that copy is swept too.
+        const std::filesystem::path system = home->path / "system";
+        const std::filesystem::path factory = system / "Tamrel/Corvel Plugins/Presets/Native/Corvel Edgeform";
+        std::filesystem::create_directories(factory);
+        for (const char* folder : {"Bass", "Drums", "Guitar", "Mix Bus", "Vocals"})
+            std::filesystem::copy(std::filesystem::path(EDGEFORM_FACTORY_PRESETS) / folder, factory / folder,
+                                  std::filesystem::copy_options::recursive);
+        environment.set("XDG_DATA_DIRS", system.string());
         environment.set("XDG_CONFIG_HOME", (home->path / "config").string());
         // The process's font configuration is read once, before the sweep, as a host
         // with a window of its own has read it: the sweep is of the module's allocations,
