@@ -39,11 +39,14 @@ echo "== 64-bit ARM suite under qemu"
 # child of posix_spawn's vfork as a copy of the process, so a child that cannot start exits
 # with status 127 instead of failing the spawn call (the message box's and the file
 # chooser's fallback when their dialog program cannot start), and /proc/self/exe is qemu
-# itself (a program's own path). The real hosts are not built here: x86-64 hosts cannot
-# load ARM modules.
+# itself (a program's own path). Also left out: the allocation-failure sweeps, which run
+# the whole host, editor included, some four thousand times each (one child per failed
+# allocation) and would take hours under emulation; they sweep the same code in the x86-64
+# suite. The real hosts are not built here: x86-64 hosts cannot load ARM modules.
 emulation_only='^(MessageBoxTest\.WithoutAUsableDialogWritesOneLineToStandardErrorAndAnswersOk'
 emulation_only+='|FileChooserTest\.WithoutADialogOrADisplayThereIsNoChooser'
-emulation_only+='|ModulePathTest\.ProgramReportsItsOwnExecutable)$'
+emulation_only+='|ModulePathTest\.ProgramReportsItsOwnExecutable'
+emulation_only+='|ModuleAllocationFailure\..*)$'
 (cd "$dir" && ctest --output-on-failure --parallel "$jobs" --timeout 900 -E "$emulation_only")
 
 echo "== the editor's stub renders, against the x86-64 build's"
