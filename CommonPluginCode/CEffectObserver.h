@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-/// Effect-to-editor notifications. [main thread], except that the Cubase rule's
-/// suspend/resume may run inside the first processing call.
+/// Effect-to-editor notifications. [main thread], except that a host's channel rule may
+/// suspend and resume the effect inside its first processing call.
 class CEffectObserver {
 public:
     virtual ~CEffectObserver() = default;

@@ -15,9 +15,13 @@ class EffectHost {
 public:
     virtual ~EffectHost() = default;
 
-    /// The effect itself set parameter `index` to the normalised `value` (0..1, never NaN):
+    /// The effect itself set parameter `index` to the normalised `value` (never NaN; what the
+    /// effect was handed out of 0..1 is passed on as handed, the effect keeps it clamped):
     /// an edit in its window, a program or compare slot applied. The host records it.
     virtual void parameterEdited(int32_t index, float value) = 0;
+    /// A resume re-applied the playing program: parameter `index` holds `value` again, which
+    /// the host already has. A host that does not want to hear it again ignores it.
+    virtual void parameterRestated(int32_t /*index*/, float /*value*/) {}
     /// The user starts or ends an edit of parameter `index`; answers whether the host took it.
     virtual bool gestureBegan(int32_t index) = 0;
     virtual bool gestureEnded(int32_t index) = 0;
@@ -31,6 +35,11 @@ public:
     virtual bool productName(char* text, size_t size) = 0;
     virtual bool vendorName(char* text, size_t size) = 0;
     virtual int32_t vendorVersion() = 0;
+
+    /// Whether the host feeds input channel `index` (`output` false) or takes output channel
+    /// `index`; the effect runs with the connected channels from the first. A host that does
+    /// not say connects every channel.
+    virtual bool channelConnected(bool /*output*/, int32_t /*index*/) { return true; }
 };
 
 }  // namespace corvel

@@ -1,6 +1,6 @@
 #include "editor/CCorvelEditor.h"
 
-#include "CommonPluginCode/CCorvelAudioEffectX.h"
+#include "CommonPluginCode/CCorvelEffect.h"
 #include "editor/COptionsButton.h"
 #include "editor/CValueDisplay.h"
 #include "platform/NativeWindow.h"
@@ -8,7 +8,6 @@
 #include "presets/CPresetBar.h"
 #include "presets/CPresetHost.h"
 #include "presets/CSettingsStore.h"
-#include "sdk/AudioEffect.h"
 #include "sdk/gui/CFrame.h"
 #include "sdk/gui/CModalDialog.h"
 #include "sdk/gui/COptionMenu.h"
@@ -21,9 +20,8 @@ constexpr CColor kReadoutBackground{0, 0, 0, 255};
 
 }  // namespace
 
-CCorvelEditor::CCorvelEditor(CCorvelAudioEffectX* effect, const char* product, const char* settingsKey)
-    : AEffGUIEditor(effect),
-      corvelEffect(effect),
+CCorvelEditor::CCorvelEditor(CCorvelEffect* effect, const char* product, const char* settingsKey)
+    : corvelEffect(effect),
       productName(product != nullptr ? product : ""),
       settingsName(settingsKey != nullptr ? settingsKey : ""),
       uiThread(std::this_thread::get_id())
@@ -46,6 +44,13 @@ CCorvelEditor::CCorvelEditor(CCorvelAudioEffectX* effect, const char* product, c
 CCorvelEditor::~CCorvelEditor()
 {
     closePresetControls();
+    // An editor that ends while the effect still holds it (its product editor failed to
+    // be made, or the effect is ending) leaves the effect nothing that points at it.
+    if (corvelEffect != nullptr && corvelEffect->getEditor() == this) {
+        corvelEffect->setEditor(nullptr);
+        corvelEffect->setObserver(nullptr);
+        corvelEffect->setBrowserLink(nullptr);
+    }
     if (settingsStore != nullptr) {
         // Written only when a value changed: hosts create and destroy effects to scan them.
         settingsStore->write(settings);
@@ -71,7 +76,7 @@ void CCorvelEditor::createPresetControls(const std::array<CBitmap*, 8>& images)
     presetBar = std::make_unique<CPresetBar>(settings.presetPath, defaultPresetsFolder, frame, this, *presetHost, images,
                                              frame->getViewSize().width());
     presetBarLink = presetBar.get();
-    const CCorvelAudioEffectX::CompareState state = corvelEffect->getCompareState();
+    const CCorvelEffect::CompareState state = corvelEffect->getCompareState();
     presetBar->setCompareState(state.slotAClean != 0, state.slotBClean != 0, state.activeSlot);
     presetBar->showPresetName(presetHost->getProgramName().c_str(), true);
     presetBar->setShowPath(settings.showPresetsPath != 0);
@@ -86,7 +91,7 @@ void CCorvelEditor::closePresetControls()
     bool cleanB = true;
     int32_t slot = 0;
     presetBar->getCompareState(cleanA, cleanB, slot);
-    CCorvelAudioEffectX::CompareState state;
+    CCorvelEffect::CompareState state;
     state.slotAClean = cleanA ? 1 : 0;
     state.slotBClean = cleanB ? 1 : 0;
     state.activeSlot = slot;
@@ -130,13 +135,39 @@ int32_t CCorvelEditor::zoomFor(uintptr_t parent)
     return gui::chooseZoom(sources, getUnitWidth(), getUnitHeight());
 }
 
-bool CCorvelEditor::getRect(ERect** answer)
+bool CCorvelEditor::getSize(int32_t& width, int32_t& height)
 {
     if (frame == nullptr) {
         zoom = zoomFor(0);
         setScale(zoom / 100.0);
     }
-    return AEffGUIEditor::getRect(answer);
+    return AEffGUIEditor::getSize(width, height);
+}
+
+bool CCorvelEditor::keyDown(int32_t character, uint8_t virtualKey, uint8_t modifiers)
+{
+    CKeyCode key{character, virtualKey, modifiers};
+    return onKeyDown(key);
+}
+
+bool CCorvelEditor::keyUp(int32_t character, uint8_t virtualKey, uint8_t modifiers)
+{
+    CKeyCode key{character, virtualKey, modifiers};
+    return onKeyUp(key);
+}
+
+void CCorvelEditor::beginEdit(int32_t index)
+{
+    if (corvelEffect != nullptr) {
+        corvelEffect->beginEdit(index);
+    }
+}
+
+void CCorvelEditor::endEdit(int32_t index)
+{
+    if (corvelEffect != nullptr) {
+        corvelEffect->endEdit(index);
+    }
 }
 
 bool CCorvelEditor::setHostScale(float scale)

@@ -13,11 +13,12 @@
 
 #include "CommonPluginCode/CEffectObserver.h"
 #include "CommonPluginCode/CPresetBarObserver.h"
+#include "CommonPluginCode/EffectEditor.h"
 #include "presets/EditorSettings.h"
 #include "sdk/gui/AEffGUIEditor.h"
 #include "sdk/gui/CControlListener.h"
 
-class CCorvelAudioEffectX;
+class CCorvelEffect;
 class COptionMenu;
 class COptionsButton;
 class CValueDisplay;
@@ -26,24 +27,37 @@ class CPresetBar;
 class CPresetHost;
 class CSettingsStore;
 
-/// Editor base. Construction and every host request run on the host's user-interface
-/// thread. The effect's notifications may come from any thread: on the user-interface
-/// thread while the window is open they act at once; from any other thread they are
-/// stored in atomics and act at the next idle, so no other thread ever touches a control.
-class CCorvelEditor : public AEffGUIEditor, public CEffectObserver, public CControlListener {
+/// Editor base: the effect's editor (it registers itself with the effect, which owns it
+/// from then on), on the kit's frame. Construction and every host request run on the
+/// host's user-interface thread. The effect's notifications may come from any thread: on
+/// the user-interface thread while the window is open they act at once; from any other
+/// thread they are stored in atomics and act at the next idle, so no other thread ever
+/// touches a control.
+class CCorvelEditor : public AEffGUIEditor,
+                      public corvel::EffectEditor,
+                      public CEffectObserver,
+                      public CControlListener {
 public:
     static constexpr int32_t kMaxParameters = 32;
     /// Entries the editor puts in the options menu before the button's About entries.
     static constexpr int32_t kEditorMenuEntries = 7;
 
-    CCorvelEditor(CCorvelAudioEffectX* effect, const char* productName, const char* settingsName);
+    CCorvelEditor(CCorvelEffect* effect, const char* productName, const char* settingsName);
     ~CCorvelEditor() override;
 
+    CCorvelEffect* getEffect() const { return corvelEffect; }
     bool open(void* parentWindow) override;
     void close() override;
     void idle() override;
     /// The window's size in pixels at the zoom it has, or will open at.
-    bool getRect(ERect** rect) override;
+    bool getSize(int32_t& width, int32_t& height) override;
+    bool keyDown(int32_t character, uint8_t virtualKey, uint8_t modifiers) override;
+    bool keyUp(int32_t character, uint8_t virtualKey, uint8_t modifiers) override;
+    bool setKnobMode(int32_t mode) override { return AEffGUIEditor::setKnobMode(mode); }
+    bool onWheel(float distance) override { return AEffGUIEditor::onWheel(distance); }
+    /// User edit brackets of a parameter, passed to the effect and its host.
+    void beginEdit(int32_t index) override;
+    void endEdit(int32_t index) override;
     /// The host's scale (1.0 = 100 %). An unusable one (0, negative, NaN, above 8) is
     /// refused, and the next source decides. While the window is open a new zoom is
     /// applied at the next idle, as a choice from the menu is.
@@ -55,8 +69,8 @@ public:
     /// kept in the settings, and applied at the next idle. The window asks the host to
     /// resize it; a host that refuses keeps the old zoom, and the window says so.
     void chooseZoom(int32_t percent);
-    /// Who asks the host for a new window size in pixels (a format whose host is not
-    /// reached through audioMasterSizeWindow); false when the host refuses.
+    /// Who asks the host for a new window size in pixels (a window made apart from the
+    /// effect's host); false when the host refuses. Without one, the effect's host is asked.
     void setResizeHandler(std::function<bool(int32_t width, int32_t height)> handler)
     {
         resizeHandler = std::move(handler);
@@ -134,7 +148,7 @@ protected:
     /// Closes the preset bar, handing the compare state and the shown name to the effect.
     void closePresetControls();
 
-    CCorvelAudioEffectX* corvelEffect;
+    CCorvelEffect* corvelEffect;
     std::string productName;
     std::string settingsName;
     EditorSettings settings;

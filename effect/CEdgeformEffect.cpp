@@ -22,6 +22,10 @@ CorvelEffectConfig edgeformConfig(int32_t channels)
     config.productShortName = edgeform::kProductShortName;
     config.parameterTable = edgeform::kEdgeformParameters;
     config.storedParameterCount = -1;
+    config.effectName = edgeform::kEffectName;
+    config.productName = edgeform::kEffectName;
+    config.vendorVersion = edgeform::kVendorVersion;
+    config.uniqueId = edgeform::kUniqueId;
     config.channels = channels;
     return config;
 }
@@ -33,8 +37,8 @@ constexpr uint32_t kDitherRecordVersion = 1;
 
 }  // namespace
 
-CEdgeformEffect::CEdgeformEffect(audioMasterCallback master, int32_t channels, corvel::EffectHost* host)
-    : CCorvelAudioEffectX(master, edgeformConfig(channels), host), effectSampleRate(getSampleRate()), channelCount(maxChannels.load())
+CEdgeformEffect::CEdgeformEffect(corvel::EffectHost& host, int32_t channels)
+    : CCorvelEffect(host, edgeformConfig(channels)), effectSampleRate(getSampleRate()), channelCount(maxChannels.load())
 {
     switchThreshold = edgeform::kSwitchThreshold;
     engine.setOverdriveScale(edgeform::kOverdriveScale);
@@ -47,34 +51,10 @@ CEdgeformEffect::CEdgeformEffect(audioMasterCallback master, int32_t channels, c
         program->setName(name);
         programs[i] = program;
     }
-    canProcessReplacing(true);
-    setUniqueID(edgeform::kUniqueId);
     updateLatency();
 }
 
 CEdgeformEffect::~CEdgeformEffect() = default;
-
-bool CEdgeformEffect::getEffectName(char* name)
-{
-    std::snprintf(name, kVstMaxEffectNameLen, "%s", edgeform::kEffectName);
-    return true;
-}
-
-bool CEdgeformEffect::getProductString(char* text)
-{
-    std::snprintf(text, kVstMaxProductStrLen, "%s", edgeform::kEffectName);
-    return true;
-}
-
-int32_t CEdgeformEffect::getVendorVersion()
-{
-    return edgeform::kVendorVersion;
-}
-
-int32_t CEdgeformEffect::getPlugCategory()
-{
-    return kPlugCategEffect;
-}
 
 int32_t CEdgeformEffect::processAudio(float** inputs, float** outputs, int32_t frames, bool replacing)
 {
@@ -85,21 +65,6 @@ int32_t CEdgeformEffect::processAudio(float** inputs, float** outputs, int32_t f
     return 0;
 }
 
-void CEdgeformEffect::onFirstProcess(float** inputs, float** outputs)
-{
-    // One host passes a stereo pair whose first channel is processed in place and whose
-    // second is not: it really offers one channel, so the effect settles on mono.
-    if (activeOutputs.load(std::memory_order_relaxed) != 2)
-        return;
-    if (inputs[0] != outputs[0] || inputs[1] == outputs[1])
-        return;
-    if (std::strcmp(hostProduct, "Cubase VST") != 0 || hostVendorVersion < 8200)
-        return;
-    suspend();
-    maxChannels.store(1, std::memory_order_relaxed);
-    resume();
-}
-
 void CEdgeformEffect::onSampleRate(double rate)
 {
     effectSampleRate = rate;
@@ -108,8 +73,13 @@ void CEdgeformEffect::onSampleRate(double rate)
 
 void CEdgeformEffect::updateLatency()
 {
+    reportLatency(latencyAt(effectSampleRate));
+}
+
+int32_t CEdgeformEffect::latencyAt(double rate) const
+{
     // Faster rates than the three families still run the base look-ahead, so they report it.
-    reportLatency(dsp::rateFactor(effectSampleRate) * edgeform::kLatencySamples);
+    return dsp::rateFactor(rate) * edgeform::kLatencySamples;
 }
 
 void CEdgeformEffect::parameterChanged(int32_t index, float value)

@@ -3,23 +3,14 @@
 
 #include <cstdint>
 
-#include "CommonPluginCode/CCorvelAudioEffectX.h"
+#include "CommonPluginCode/CCorvelEffect.h"
 #include "dsp/TransientEngine.h"
 
-/// One Edgeform instance. Built by the module entry with the host's callback; the host
-/// ends it with effClose. `channels` is 1 (mono) or 2 (stereo); 0 follows the module's
-/// file name, as the VST2 module does. With a `host`, the instance reports to it instead
-/// of the callback.
-class CEdgeformEffect : public CCorvelAudioEffectX {
+/// One Edgeform instance, reporting to `host`. `channels` is 1 (mono) or 2 (stereo).
+class CEdgeformEffect : public CCorvelEffect {
 public:
-    explicit CEdgeformEffect(audioMasterCallback audioMaster, int32_t channels = 0,
-                             corvel::EffectHost* host = nullptr);
+    explicit CEdgeformEffect(corvel::EffectHost& host, int32_t channels = 2);
     ~CEdgeformEffect() override;
-
-    bool getEffectName(char* name) override;
-    bool getProductString(char* text) override;
-    int32_t getVendorVersion() override;
-    int32_t getPlugCategory() override;
 
     /// [main thread] Peak of meter channel 0..3 since the last read (linear); 0 and no
     /// clip unless open, running and not bypassed. clip may be null.
@@ -40,9 +31,9 @@ public:
 
 protected:
     int32_t processAudio(float** inputs, float** outputs, int32_t frames, bool replacing) override;
-    void onFirstProcess(float** inputs, float** outputs) override;
     void onSampleRate(double rate) override;
     void updateLatency() override;
+    int32_t latencyAt(double rate) const override;
     void parameterChanged(int32_t index, float value) override;
     int32_t resumeEngine(int32_t channels, bool channelsChanged) override;
     void writeStateExtension(uint8_t* area) const override;

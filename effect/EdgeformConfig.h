@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "effect/EdgeformVersion.h"
-#include "sdk/AEffect.h"
+#include "CommonPluginCode/FourCharCode.h"
 
 namespace edgeform {
 
@@ -17,11 +17,11 @@ constexpr uint32_t kBankChunkId = 0x4562;
 /// Version written into chunks; a newer version asks before loading.
 constexpr uint32_t kChunkVersion = 1;
 /// The identifier hosts use to recognise the plug-in.
-constexpr int32_t kUniqueId = fourCharCode('K', 'E', 'd', 'g');
+constexpr int32_t kUniqueId = corvel::fourCharCode('K', 'E', 'd', 'g');
 /// The engine's look-ahead in samples at the base rate family; reported as latency.
 constexpr uint8_t kLatencySamples = 20;
 constexpr int32_t kProgramCount = 16;
-/// The version as hosts read it from effGetVendorVersion: 1.3.1 is 1301 (the minor and
+/// The version as one number, as hosts read it: 1.3.1 is 1301 (the minor and
 /// the patch number below ten and a hundred; the LV2 description splits it the same way).
 constexpr int32_t kVendorVersion = kVersionMajor * 1000 + kVersionMinor * 100 + kVersionPatch;
 static_assert(kVersionMinor < 10 && kVersionPatch < 100,

@@ -1,31 +1,23 @@
 #include "effect/EdgeformCreate.h"
 
+#include <memory>
 #include <new>
 
 #include "effect/CEdgeformEffect.h"
 #include "effect/EditorAttachment.h"
 
-namespace {
-
-CEdgeformEffect* create(audioMasterCallback master, EdgeformChannels channels, corvel::EffectHost* host)
+CEdgeformEffect* createEdgeformEffect(corvel::EffectHost& host, EdgeformChannels channels)
 {
     try {
-        auto* effect = new CEdgeformEffect(master, static_cast<int32_t>(channels), host);
-        attachEditor(effect);
-        return effect;
+        auto effect = std::make_unique<CEdgeformEffect>(host, static_cast<int32_t>(channels));
+        attachEditor(effect.get());
+        return effect.release();
     } catch (...) {
         return nullptr;
     }
 }
 
-}  // namespace
-
-CEdgeformEffect* createEdgeformEffect(audioMasterCallback master, EdgeformChannels channels)
+CCorvelEffect* makeEdgeformEffect(corvel::EffectHost& host, int32_t channels)
 {
-    return create(master, channels, nullptr);
-}
-
-CEdgeformEffect* createEdgeformEffect(corvel::EffectHost& host, EdgeformChannels channels)
-{
-    return create(nullptr, channels, &host);
+    return createEdgeformEffect(host, channels == 1 ? EdgeformChannels::kMono : EdgeformChannels::kStereo);
 }

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <functional>
 
-#include "CommonPluginCode/CCorvelAudioEffectX.h"
+#include "CommonPluginCode/CCorvelEffect.h"
 #include "platform/FolderList.h"
 #include "platform/NativeWindow.h"
 #include "presets/CBarButton.h"
@@ -515,7 +515,7 @@ void CPresetBar::finishLoad(const std::string& path, const PresetSelection& chos
             // A file from a newer version: asked here, and loaded only on OK.
             CModalDialog::show(frame, new CModalDialog(
                                           CRect(0, 0, frame->getViewSize().width(), frame->getViewSize().height()),
-                                          "Warning", CCorvelAudioEffectX::newerVersionQuestion(),
+                                          "Warning", CCorvelEffect::newerVersionQuestion(),
                                           CModalDialog::Buttons::kOkCancel,
                                           [this, path, chosen, previous](bool ok, const std::string&) {
                                               if (ok) {

@@ -3,16 +3,13 @@
 #include <cstring>
 #include <vector>
 
-#include "CommonPluginCode/CCorvelAudioEffectX.h"
+#include "CommonPluginCode/CCorvelEffect.h"
 #include "CommonPluginCode/EffectProgram.h"
 #include "sdk/gui/CTextEdit.h"
 
 std::string CPresetHost::getProgramName()
 {
-    char name[CCorvelAudioEffectX::kHostTextSize] = {};
-    effect.getProgramName(name);
-    name[sizeof name - 1] = '\0';
-    return name;
+    return effect.programName();
 }
 
 void CPresetHost::setProgramName(const std::string& name)
@@ -26,12 +23,12 @@ void CPresetHost::setProgramName(const std::string& name)
 
 bool CPresetHost::loadPresetFile(const std::string& path, std::string& error, bool acceptNewer, bool& wasNewer)
 {
-    char text[CCorvelAudioEffectX::kErrorTextSize] = {};
-    effect.answerNewerVersion(acceptNewer ? CCorvelAudioEffectX::NewerVersionAnswer::Load
-                                          : CCorvelAudioEffectX::NewerVersionAnswer::Decline);
+    char text[CCorvelEffect::kErrorTextSize] = {};
+    effect.answerNewerVersion(acceptNewer ? CCorvelEffect::NewerVersionAnswer::Load
+                                          : CCorvelEffect::NewerVersionAnswer::Decline);
     const bool loaded = effect.loadPresetFile(path.c_str(), text);
     // The answer holds for this load only, also when the file could not be read.
-    effect.answerNewerVersion(CCorvelAudioEffectX::NewerVersionAnswer::Ask);
+    effect.answerNewerVersion(CCorvelEffect::NewerVersionAnswer::Ask);
     wasNewer = !loaded && effect.lastLoadWasNewer();
     text[sizeof text - 1] = '\0';
     error = text;
@@ -40,7 +37,7 @@ bool CPresetHost::loadPresetFile(const std::string& path, std::string& error, bo
 
 bool CPresetHost::savePresetFile(const std::string& path, std::string& error)
 {
-    char text[CCorvelAudioEffectX::kErrorTextSize] = {};
+    char text[CCorvelEffect::kErrorTextSize] = {};
     const bool saved = effect.savePresetFile(path.c_str(), text);
     text[sizeof text - 1] = '\0';
     error = text;
@@ -49,7 +46,7 @@ bool CPresetHost::savePresetFile(const std::string& path, std::string& error)
 
 void CPresetHost::deletePresetFile(const std::string& path)
 {
-    char text[CCorvelAudioEffectX::kErrorTextSize] = {};
+    char text[CCorvelEffect::kErrorTextSize] = {};
     effect.deletePresetFile(path.c_str(), text);
 }
 

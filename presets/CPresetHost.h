@@ -3,14 +3,14 @@
 
 #include <string>
 
-class CCorvelAudioEffectX;
+class CCorvelEffect;
 
 /// What the preset bar asks of the effect: its program name, preset files and the two
 /// compare operations. Error texts are the effect's own, "" when it already told the
 /// user. [main thread]
 class CPresetHost {
 public:
-    explicit CPresetHost(CCorvelAudioEffectX& effect) : effect(effect) {}
+    explicit CPresetHost(CCorvelEffect& effect) : effect(effect) {}
     virtual ~CPresetHost() = default;
 
     virtual std::string getProgramName();
@@ -24,5 +24,5 @@ public:
     virtual bool copyToCompare();
 
 private:
-    CCorvelAudioEffectX& effect;
+    CCorvelEffect& effect;
 };

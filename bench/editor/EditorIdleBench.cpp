@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "CommonPluginCode/SilentEffectHost.h"
 #include "editor/CEdgeformEditor.h"
 #include "effect/CEdgeformEffect.h"
 #include "platform/stub/StubClock.h"
@@ -16,11 +17,8 @@
 
 namespace {
 
-intptr_t hostCallback(AEffect* /*effect*/, int32_t opcode, int32_t /*index*/, intptr_t /*value*/, void* /*ptr*/,
-                      float /*opt*/)
-{
-    return opcode == audioMasterVersion ? 2400 : 0;
-}
+// A parent window handle the stub backend only records.
+void* const kParent = reinterpret_cast<void*>(uintptr_t{1});
 
 /// The desktop's scale for the window opened next: the benchmark's argument in percent.
 void setZoom(const benchmark::State& state)
@@ -33,21 +31,22 @@ void setZoom(const benchmark::State& state)
 void BM_EditorOpen(benchmark::State& state)
 {
     setZoom(state);
-    auto* effect = new CEdgeformEffect(&hostCallback);
-    new CEdgeformEditor(effect);
-    AEffect* record = effect->getAeffect();
-    record->dispatcher(record, effOpen, 0, 0, nullptr, 0.0f);
-    record->dispatcher(record, effSetSampleRate, 0, 0, nullptr, 48000.0f);
-    record->dispatcher(record, effMainsChanged, 0, 1, nullptr, 0.0f);
+    corvel::SilentEffectHost host;
+    CEdgeformEffect effect(host);
+    new CEdgeformEditor(&effect);   // the effect owns it
+    effect.open();
+    effect.setSampleRate(48000.0f);
+    effect.resume();
     for (auto _ : state) {
         // Open and the first idle, which draws the whole window and shows it.
-        record->dispatcher(record, effEditOpen, 0, 0, reinterpret_cast<void*>(uintptr_t{1}), 0.0f);
-        record->dispatcher(record, effEditIdle, 0, 0, nullptr, 0.0f);
+        effect.openEditorWindow(kParent);
+        effect.idleEditorWindow();
         state.PauseTiming();
-        record->dispatcher(record, effEditClose, 0, 0, nullptr, 0.0f);
+        effect.closeEditorWindow();
         state.ResumeTiming();
     }
-    record->dispatcher(record, effClose, 0, 0, nullptr, 0.0f);
+    effect.suspend();
+    effect.close();
     platform::stubSetDisplayInfo(platform::DisplayInfo{});
 }
 BENCHMARK(BM_EditorOpen)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
@@ -55,14 +54,14 @@ BENCHMARK(BM_EditorOpen)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
 void BM_EditorIdleWithMovingMeters(benchmark::State& state)
 {
     setZoom(state);
-    auto* effect = new CEdgeformEffect(&hostCallback);
-    new CEdgeformEditor(effect);
-    AEffect* record = effect->getAeffect();
-    record->dispatcher(record, effOpen, 0, 0, nullptr, 0.0f);
-    record->dispatcher(record, effSetSampleRate, 0, 0, nullptr, 48000.0f);
-    record->dispatcher(record, effMainsChanged, 0, 1, nullptr, 0.0f);
-    record->dispatcher(record, effEditOpen, 0, 0, reinterpret_cast<void*>(uintptr_t{1}), 0.0f);
-    record->dispatcher(record, effEditIdle, 0, 0, nullptr, 0.0f);
+    corvel::SilentEffectHost host;
+    CEdgeformEffect effect(host);
+    new CEdgeformEditor(&effect);   // the effect owns it
+    effect.open();
+    effect.setSampleRate(48000.0f);
+    effect.resume();
+    effect.openEditorWindow(kParent);
+    effect.idleEditorWindow();
 
     constexpr int32_t kFrames = 1920;   // 40 ms at 48 kHz
     std::vector<float> in(kFrames);
@@ -83,15 +82,17 @@ void BM_EditorIdleWithMovingMeters(benchmark::State& state)
         for (float& sample : in) {
             sample = sample > 0.1f ? 0.8f * level : 0.01f;
         }
-        record->processReplacing(record, inputs, outputs, kFrames);
+        effect.processReplacing(inputs, outputs, kFrames);
         platform::stubAdvanceTickCount(40);
         state.ResumeTiming();
-        record->dispatcher(record, effEditIdle, 0, 0, nullptr, 0.0f);
+        effect.idleEditorWindow();
         ++idles;
     }
     state.counters["pixels_per_idle"] = static_cast<double>(window->presentedPixels) / static_cast<double>(idles);
     state.counters["window_pixels"] = static_cast<double>(window->width()) * static_cast<double>(window->height());
-    record->dispatcher(record, effClose, 0, 0, nullptr, 0.0f);
+    effect.closeEditorWindow();
+    effect.suspend();
+    effect.close();
     platform::stubSetDisplayInfo(platform::DisplayInfo{});
 }
 BENCHMARK(BM_EditorIdleWithMovingMeters)->Arg(100)->Arg(200)->Unit(benchmark::kMicrosecond);

@@ -6,12 +6,14 @@
 #include "dsp/TransientEngine.h"
 #include "effect/CEdgeformEffect.h"
 #include "effect/EdgeformParameters.h"
+#include "formats/vst2/CCorvelAudioEffectX.h"
 #include "support/BenchSignals.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 
 namespace {
 
@@ -31,6 +33,12 @@ intptr_t hostCallback(AEffect* /*effect*/, int32_t opcode, int32_t index, intptr
         return index < connectedChannels ? 0 : 1; // 0 means connected
     }
     return 0;
+}
+
+/// The effect behind the VST2 face, without a window.
+CCorvelEffect* makeEffect(corvel::EffectHost& host, int32_t channels)
+{
+    return new CEdgeformEffect(host, channels);
 }
 
 /// Opens and resumes an effect at 48 kHz with a punchy setting (the same as the engine
@@ -56,11 +64,11 @@ void processReplacingBenchmark(benchmark::State& state)
     const auto frames = static_cast<std::size_t>(state.range(0));
     Buffers buffers = makeBuffers(static_cast<int>(state.range(1)));
     connectedChannels = Channels; // resume negotiates mono when one pin is connected
-    CEdgeformEffect effect(hostCallback);
+    std::unique_ptr<CCorvelAudioEffectX> face(CCorvelAudioEffectX::make(hostCallback, makeEffect, 2));
     const bool wide = dsp::TransientEngine::isVectorPathAvailable(dsp::TransientEngine::VectorPath::Avx2);
     state.SetLabel(dsp::TransientEngine::nameOf(wide ? dsp::TransientEngine::VectorPath::Avx2
                                                      : dsp::TransientEngine::kBasePath));
-    AEffect* record = effect.getAeffect();
+    AEffect* record = face->getAeffect();
     start(record, Punchy);
     std::size_t position = 0;
     const auto begin = std::chrono::steady_clock::now();

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <new>
 
-#include "CommonPluginCode/CCorvelAudioEffectX.h"
+#include "CommonPluginCode/CCorvelEffect.h"
 #include "effect/CEdgeformEffect.h"
 #include "effect/EdgeformConfig.h"
 #include "effect/EdgeformCreate.h"
@@ -42,17 +42,12 @@ struct DescriptorTexts {
 const DescriptorTexts kTexts;
 
 const clap_plugin_descriptor_t kDescriptors[] = {
-    {CLAP_VERSION_INIT, kStereoPluginId, edgeform::kEffectName, CCorvelAudioEffectX::kVendorName, "", "", "",
+    {CLAP_VERSION_INIT, kStereoPluginId, edgeform::kEffectName, CCorvelEffect::kVendorName, "", "", "",
      kTexts.version, edgeform::kEffectDescription, kStereoFeatures},
-    {CLAP_VERSION_INIT, kMonoPluginId, kTexts.monoName, CCorvelAudioEffectX::kVendorName, "", "", "",
+    {CLAP_VERSION_INIT, kMonoPluginId, kTexts.monoName, CCorvelEffect::kVendorName, "", "", "",
      kTexts.version, edgeform::kEffectDescription, kMonoFeatures},
 };
 constexpr uint32_t kDescriptorCount = sizeof(kDescriptors) / sizeof(kDescriptors[0]);
-
-CCorvelAudioEffectX* makeEffect(corvel::EffectHost& host, int32_t channels)
-{
-    return createEdgeformEffect(host, channels == 1 ? EdgeformChannels::kMono : EdgeformChannels::kStereo);
-}
 
 uint32_t pluginCount(const clap_plugin_factory_t* /*factory*/)
 {
@@ -74,7 +69,7 @@ const clap_plugin_t* createPlugin(const clap_plugin_factory_t* /*factory*/, cons
             if (std::strcmp(id, kDescriptors[i].id) != 0)
                 continue;
             const int32_t channels = i == 0 ? 2 : 1;
-            auto* plugin = new (std::nothrow) ClapPlugin(host, &kDescriptors[i], channels, makeEffect);
+            auto* plugin = new (std::nothrow) ClapPlugin(host, &kDescriptors[i], channels, makeEdgeformEffect);
             return plugin != nullptr ? plugin->record() : nullptr;
         }
         return nullptr;

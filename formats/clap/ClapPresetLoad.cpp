@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "CommonPluginCode/CCorvelAudioEffectX.h"
+#include "CommonPluginCode/CCorvelEffect.h"
 #include "formats/clap/ClapPlugin.h"
 #include "formats/clap/ClapPresets.h"
 #include "presets/CPresetHost.h"
@@ -32,7 +32,7 @@ void reportError(const ClapPlugin& self, uint32_t kind, const char* location, co
 }
 
 /// The Load menu's load of the file at `path`: false with `error` set when nothing loaded.
-bool loadFile(CCorvelAudioEffectX& effect, const char* path, std::string& error, int32_t& osError)
+bool loadFile(CCorvelEffect& effect, const char* path, std::string& error, int32_t& osError)
 {
     CPresetHost presets(effect);
     bool newer = false;
@@ -46,12 +46,12 @@ bool loadFile(CCorvelAudioEffectX& effect, const char* path, std::string& error,
 }
 
 /// A factory preset's bytes, loaded as the Load menu loads its file.
-bool loadFactory(CCorvelAudioEffectX& effect, const factory_presets::PresetFile& preset, std::string& error)
+bool loadFactory(CCorvelEffect& effect, const factory_presets::PresetFile& preset, std::string& error)
 {
     std::vector<uint8_t> bytes(preset.bytes, preset.bytes + preset.size);
-    effect.answerNewerVersion(CCorvelAudioEffectX::NewerVersionAnswer::Decline);
+    effect.answerNewerVersion(CCorvelEffect::NewerVersionAnswer::Decline);
     const bool loaded = effect.setChunk(bytes.data(), static_cast<int32_t>(bytes.size()), true) == 1;
-    effect.answerNewerVersion(CCorvelAudioEffectX::NewerVersionAnswer::Ask);
+    effect.answerNewerVersion(CCorvelEffect::NewerVersionAnswer::Ask);
     if (!loaded)
         error = "Unable to load incompatible preset data";
     return loaded;
@@ -63,7 +63,7 @@ bool fromLocation(const clap_plugin_t* record, uint32_t kind, const char* locati
     if (self == nullptr || !self->onMainThread())
         return false;
     try {
-        CCorvelAudioEffectX* effect = self->adapter()->effectObject();
+        CCorvelEffect* effect = self->adapter()->effectObject();
         std::string error;
         int32_t osError = 0;
         bool loaded = false;

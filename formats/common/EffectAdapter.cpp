@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "CommonPluginCode/CCorvelAudioEffectX.h"
+#include "CommonPluginCode/CCorvelEffect.h"
 #include "formats/common/StateEnvelope.h"
 
 namespace formats {
@@ -66,14 +66,9 @@ EffectAdapter::EffectAdapter(CreateEffect create, int32_t channels, AdapterHost&
         hostEditOpen[i] = false;
     }
 
-    // The effect writes at most 64 bytes of either; the effect's name fits in 32.
-    char text[256] = {};
-    effect->getEffectName(text);
-    copyText(name, text, sizeof(name));
-    std::memset(text, 0, sizeof(text));
-    effect->getVendorString(text);
-    copyText(vendor, text, sizeof(vendor));
-    const int32_t number = effect->getVendorVersion();
+    copyText(name, effect->effectName(), sizeof(name));
+    copyText(vendor, effect->vendorName(), sizeof(vendor));
+    const int32_t number = effect->vendorVersion();
     std::snprintf(version, sizeof(version), "%d.%d.%d", static_cast<int>(number / 1000),
                   static_cast<int>(number / 100 % 10), static_cast<int>(number % 100));
 
@@ -222,8 +217,7 @@ bool EffectAdapter::valueText(int32_t index, double value, char* text, size_t si
     if (!validIndex(index) || std::isnan(value) ||
         !effect->formatParameterValue(index, static_cast<float>(std::clamp(value, 0.0, 1.0)), display, sizeof(display)))
         return false;
-    char label[64] = {};
-    effect->getParameterLabel(index, label);
+    const char* label = effect->parameterLabel(index);
     char joined[136];
     std::snprintf(joined, sizeof(joined), label[0] != 0 ? "%s %s" : "%s", display, label);
     copyText(text, joined, size);
@@ -237,9 +231,7 @@ bool EffectAdapter::unitText(int32_t index, char* text, size_t size) const
     text[0] = 0;
     if (!validIndex(index))
         return false;
-    char label[64] = {};
-    effect->getParameterLabel(index, label);
-    copyText(text, label, size);
+    copyText(text, effect->parameterLabel(index), size);
     return true;
 }
 
@@ -267,16 +259,10 @@ bool EffectAdapter::setParameterFromHost(int32_t index, double value)
 
 bool EffectAdapter::activate(double sampleRate, uint32_t maxFrames)
 {
-    if (!valid() || !std::isfinite(sampleRate) || sampleRate <= 0.0 || maxFrames == 0)
-        return false;
-    const float hostRate = static_cast<float>(sampleRate);
-    if (!std::isfinite(hostRate) || hostRate <= 0.0f)
+    if (!valid() || !usableSetup(sampleRate, maxFrames))
         return false;
     deactivate();
-    rate = sampleRate;
-    blockSize = static_cast<int32_t>(std::min(maxFrames, kMaxSliceFrames));
-    guarded([this, hostRate] { effect->setSampleRate(hostRate); });
-    guarded([this] { effect->setBlockSize(blockSize); });
+    prepare(sampleRate, maxFrames);
     guarded([this] { effect->resume(); });
     if (!effect->isRunning())
         return false;
@@ -285,6 +271,25 @@ bool EffectAdapter::activate(double sampleRate, uint32_t maxFrames)
     if (reportedLatency >= 0 && now != reportedLatency)
         host.latencyChanged();
     reportedLatency = now;
+    return true;
+}
+
+bool EffectAdapter::usableSetup(double sampleRate, uint32_t maxFrames)
+{
+    const float hostRate = static_cast<float>(sampleRate);
+    return std::isfinite(sampleRate) && sampleRate > 0.0 && maxFrames > 0 && std::isfinite(hostRate) && hostRate > 0.0f;
+}
+
+bool EffectAdapter::prepare(double sampleRate, uint32_t maxFrames)
+{
+    if (!valid() || isActive() || !usableSetup(sampleRate, maxFrames))
+        return false;
+    const float hostRate = static_cast<float>(sampleRate);
+    rate = sampleRate;
+    blockSize = static_cast<int32_t>(std::min(maxFrames, kMaxSliceFrames));
+    guarded([this, hostRate] { effect->setSampleRate(hostRate); });
+    guarded([this] { effect->setBlockSize(blockSize); });
+    effectLatency.store(guarded([this, hostRate] { return effect->latencyAt(hostRate); }, 0), std::memory_order_relaxed);
     return true;
 }
 
@@ -363,9 +368,9 @@ bool EffectAdapter::loadState(const uint8_t* data, size_t size, bool withBypass)
             setBypass(contents.bypassed);
     } else {
         // A host restores state without a window to ask in: a newer program is refused.
-        effect->answerNewerVersion(CCorvelAudioEffectX::NewerVersionAnswer::Decline);
+        effect->answerNewerVersion(CCorvelEffect::NewerVersionAnswer::Decline);
         loaded = setChunk(chunk, true);
-        effect->answerNewerVersion(CCorvelAudioEffectX::NewerVersionAnswer::Ask);
+        effect->answerNewerVersion(CCorvelEffect::NewerVersionAnswer::Ask);
     }
     loadingState = false;
     rememberHostValues();

@@ -13,7 +13,7 @@
 #include "CommonPluginCode/ParameterDescriptor.h"
 #include "formats/common/ParameterEventQueue.h"
 
-class CCorvelAudioEffectX;
+class CCorvelEffect;
 
 namespace formats {
 
@@ -42,7 +42,7 @@ public:
 
 /// Makes one effect instance with `channels` (1 or 2) reporting to `host`; null on failure.
 /// The caller closes and deletes it.
-using CreateEffect = CCorvelAudioEffectX* (*)(corvel::EffectHost& host, int32_t channels);
+using CreateEffect = CCorvelEffect* (*)(corvel::EffectHost& host, int32_t channels);
 
 /// Owns one effect and drives it through its typed calls: activation, processing,
 /// parameters, state and the editor. It plays the effect's host: it answers the effect's
@@ -56,8 +56,9 @@ using CreateEffect = CCorvelAudioEffectX* (*)(corvel::EffectHost& host, int32_t 
 /// events over. The values crossing are relaxed atomics; events the effect reports go to
 /// the host through a lock-free single-producer, single-consumer queue.
 ///
-/// A value the host already has is never sent back: resuming re-applies the program and
-/// announces every parameter, and hosts take each such announcement as an edit.
+/// A value the host already has is never sent back (a state load, a compare swap to equal
+/// values): hosts take each value they are sent as an edit. A resume's restatement of the
+/// program is not sent at all.
 class EffectAdapter : private corvel::EffectHost {
 public:
     /// Events that fit in the queue before it must be drained; an overflow is not lost
@@ -114,6 +115,10 @@ public:
     /// is not a positive finite number, for no frames at all, or when the effect does not
     /// start; the effect then stays suspended.
     bool activate(double sampleRate, uint32_t maxFrames);
+    /// Sets the rate and the largest block for the next activation without starting the
+    /// effect: latency() is the one at that rate from now on. False, with nothing changed,
+    /// for the values activate refuses or while active.
+    bool prepare(double sampleRate, uint32_t maxFrames);
     void deactivate();
     bool isActive() const { return active.load(std::memory_order_relaxed); }
     /// The effect's look-ahead at the current rate, in frames.
@@ -182,7 +187,7 @@ public:
     void setEditListener(EditListener* listener) { editListener.store(listener, std::memory_order_seq_cst); }
     /// The object the effect is: for a window made apart from the instance, which the
     /// effect owns once given. [main thread]
-    CCorvelAudioEffectX* effectObject() const { return effect; }
+    CCorvelEffect* effectObject() const { return effect; }
 
 private:
     // -- The effect's host [the thread the effect reports from] ---------------------------
@@ -195,6 +200,8 @@ private:
     bool vendorName(char* text, size_t size) override;
     int32_t vendorVersion() override { return 0; }
 
+    /// A rate that is a positive finite number as the effect's float, and some frames.
+    static bool usableSetup(double sampleRate, uint32_t maxFrames);
     void effectEdit(int32_t index, bool begin);
     bool queueForHost(const ParameterEvent& event);
     /// Hands the effect a chunk to load; true when it took it.
@@ -203,7 +210,7 @@ private:
     bool validIndex(int32_t index) const { return index >= 0 && index < count; }
 
     AdapterHost& host;
-    CCorvelAudioEffectX* effect = nullptr;
+    CCorvelEffect* effect = nullptr;
     const corvel::ParameterDescriptor* table = nullptr;
     int32_t count = 0;
     int32_t channelCount = 2;

@@ -49,11 +49,6 @@ struct SilentHost : formats::AdapterHost {
     void latencyChanged() override {}
 };
 
-CCorvelAudioEffectX* makeEffect(corvel::EffectHost& host, int32_t channels)
-{
-    return createEdgeformEffect(host, channels == 1 ? EdgeformChannels::kMono : EdgeformChannels::kStereo);
-}
-
 bool fail(const std::string& message)
 {
     std::fprintf(stderr, "edgeform_lv2_bundle_generator: %s\n", message.c_str());
@@ -178,7 +173,7 @@ bool describePlugin(const Plugin& plugin, std::ostringstream& out)
 {
     using namespace formats::lv2;
     SilentHost host;
-    formats::EffectAdapter adapter(makeEffect, plugin.channels, host, "LV2 bundle generator", "");
+    formats::EffectAdapter adapter(makeEdgeformEffect, plugin.channels, host, "LV2 bundle generator", "");
     if (!adapter.valid() || adapter.parameterCount() != static_cast<int32_t>(kControlPortCount))
         return fail("the effect did not start, or its parameters are not the ports'");
     uint32_t latencyMaximum = 0;
@@ -242,7 +237,7 @@ std::string describeProjectAndUi()
         << "    doap:homepage " << uri(kVendorHome) << " ;\n"
         << "    doap:license " << uri(kLicenceUri) << " ;\n"
         << "    doap:maintainer [\n        a foaf:Person ;\n        foaf:name "
-        << quoted(CCorvelAudioEffectX::kVendorName) << " ;\n        foaf:homepage " << uri(kVendorHome)
+        << quoted(CCorvelEffect::kVendorName) << " ;\n        foaf:homepage " << uri(kVendorHome)
         << "\n    ] .\n\n";
     // The window reaches the effect through the instance; the host embeds it, at one size.
     out << uri(kUiUri) << "\n"

@@ -14,18 +14,13 @@
 namespace formats::lv2 {
 namespace {
 
-CCorvelAudioEffectX* makeEffect(corvel::EffectHost& host, int32_t channels)
-{
-    return createEdgeformEffect(host, channels == 1 ? EdgeformChannels::kMono : EdgeformChannels::kStereo);
-}
-
 LV2_Handle instantiate(const LV2_Descriptor* descriptor, double rate, const char* /*bundlePath*/,
                        const LV2_Feature* const* features)
 {
     if (descriptor == nullptr || descriptor->URI == nullptr)
         return nullptr;
     const int32_t channels = std::strcmp(descriptor->URI, kMonoPluginUri) == 0 ? 1 : 2;
-    Lv2Plugin* plugin = Lv2Plugin::create(rate, channels, makeEffect, features);
+    Lv2Plugin* plugin = Lv2Plugin::create(rate, channels, makeEdgeformEffect, features);
     return plugin != nullptr ? plugin->handle() : nullptr;
 }
 

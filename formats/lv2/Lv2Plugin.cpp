@@ -216,7 +216,7 @@ void Lv2Plugin::bridgeDetach(Lv2InstanceHead* instance)
     Lv2Plugin* self = from(instance);
     if (self == nullptr)
         return;
-    CCorvelAudioEffectX* object = self->effect->effectObject();
+    CCorvelEffect* object = self->effect->effectObject();
     object->setEditor(nullptr);
     object->setObserver(nullptr);
     object->setBrowserLink(nullptr);

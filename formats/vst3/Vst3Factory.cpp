@@ -5,7 +5,7 @@
 #include <cstring>
 #include <new>
 
-#include "CommonPluginCode/CCorvelAudioEffectX.h"
+#include "CommonPluginCode/CCorvelEffect.h"
 #include "effect/CEdgeformEffect.h"
 #include "effect/EdgeformConfig.h"
 #include "effect/EdgeformCreate.h"
@@ -20,11 +20,6 @@ namespace {
 
 /// Instances may be made without limit.
 constexpr int32_t kManyInstances = 0x7FFFFFFF;
-
-CCorvelAudioEffectX* makeEffect(corvel::EffectHost& host, int32_t channels)
-{
-    return createEdgeformEffect(host, channels == 1 ? EdgeformChannels::kMono : EdgeformChannels::kStereo);
-}
 
 /// One audio class as the factory describes it.
 struct ClassEntry {
@@ -65,7 +60,7 @@ v3_result V3_API factoryInfo(void* /*face*/, v3_factory_info* info)
     if (info == nullptr)
         return V3_INVALID_ARG;
     std::memset(info, 0, sizeof(*info));
-    std::snprintf(info->vendor, sizeof(info->vendor), "%s", CCorvelAudioEffectX::kVendorName);
+    std::snprintf(info->vendor, sizeof(info->vendor), "%s", CCorvelEffect::kVendorName);
     // Unicode: the classes' strings are UTF-16 through the third factory.
     info->flags = 0x10;
     return V3_OK;
@@ -99,7 +94,7 @@ v3_result V3_API createInstance(void* /*face*/, const v3_tuid classId, const v3_
         for (const ClassEntry& entry : kClasses) {
             if (!v3_tuid_match(classId, entry.id))
                 continue;
-            auto* plugin = new (std::nothrow) Vst3Plugin(entry.channels, makeEffect);
+            auto* plugin = new (std::nothrow) Vst3Plugin(entry.channels, makeEdgeformEffect);
             if (plugin == nullptr)
                 return V3_NOMEM;
             // The caller's reference comes from the query; the creator's goes.
@@ -123,7 +118,7 @@ v3_result V3_API classInfo2(void* face, int32_t index, v3_class_info_2* info)
     std::memcpy(info->name, plain.name, sizeof(info->name));
     info->class_flags = 0;
     std::snprintf(info->sub_categories, sizeof(info->sub_categories), "%s", kSubCategories);
-    std::snprintf(info->vendor, sizeof(info->vendor), "%s", CCorvelAudioEffectX::kVendorName);
+    std::snprintf(info->vendor, sizeof(info->vendor), "%s", CCorvelEffect::kVendorName);
     versionText(info->version, sizeof(info->version));
     std::snprintf(info->sdk_version, sizeof(info->sdk_version), "%s", kSdkVersion);
     return V3_OK;

@@ -136,10 +136,7 @@ v3_result Vst3Plugin::setupProcessing(const v3_process_setup* setup)
     sampleRate = setup->sample_rate;
     maxBlock = setup->max_block_size;
     // The effect learns the rate now, so the latency a host asks for next is the new one's.
-    if (!effect->activate(sampleRate, static_cast<uint32_t>(maxBlock)))
-        return V3_INVALID_ARG;
-    effect->deactivate();
-    return V3_OK;
+    return effect->prepare(sampleRate, static_cast<uint32_t>(maxBlock)) ? V3_OK : V3_INVALID_ARG;
 }
 
 v3_result Vst3Plugin::setActive(bool on)

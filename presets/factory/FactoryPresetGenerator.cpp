@@ -27,6 +27,7 @@
 #include <system_error>
 #include <vector>
 
+#include "CommonPluginCode/SilentEffectHost.h"
 #include "effect/CEdgeformEffect.h"
 #include "effect/EdgeformConfig.h"
 #include "effect/EdgeformParameters.h"
@@ -39,16 +40,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-/// Host version this generator reports: the plug-in interface's 2.4.
-constexpr intptr_t kHostVersion = 2400;
-
-/// A host that answers only its version: no automation lanes, no time info, no window.
-intptr_t hostCallback(AEffect* /*effect*/, int32_t opcode, int32_t /*index*/, intptr_t /*value*/, void* /*ptr*/,
-                      float /*opt*/)
-{
-    return opcode == audioMasterVersion ? kHostVersion : 0;
-}
-
 bool fail(const std::string& message)
 {
     std::fprintf(stderr, "edgeform_factory_preset_generator: %s\n", message.c_str());
@@ -59,24 +50,23 @@ bool fail(const std::string& message)
 /// program carries the preset's name and values.
 bool writePreset(const CFactoryPresetTable::Preset& preset, const fs::path& path)
 {
-    CEdgeformEffect effect(&hostCallback);
-    AEffect* record = effect.getAeffect();
-    record->dispatcher(record, effOpen, 0, 0, nullptr, 0.0f);
+    // No automation lanes, no time info, no window.
+    corvel::SilentEffectHost host;
+    CEdgeformEffect effect(host);
+    effect.open();
     for (int32_t p = 0; p < edgeform::kEdgeformParameterCount; ++p)
         effect.setParameterAutomated(p, preset.values[static_cast<std::size_t>(p)]);
 
-    char error[CCorvelAudioEffectX::kErrorTextSize] = {};
+    char error[CCorvelEffect::kErrorTextSize] = {};
     if (!effect.savePresetFile(path.string().c_str(), error))
         return fail(path.string() + ": " + error);
 
     // Read the file back into another instance: what a user's Load gives.
-    CEdgeformEffect check(&hostCallback);
-    AEffect* checkRecord = check.getAeffect();
-    checkRecord->dispatcher(checkRecord, effOpen, 0, 0, nullptr, 0.0f);
+    CEdgeformEffect check(host);
+    check.open();
     if (!check.loadPresetFile(path.string().c_str(), error))
         return fail(path.string() + ": does not load back: " + error);
-    char programName[corvel::kProgramNameSize + 1] = {};
-    check.getProgramName(programName);
+    const std::string programName = check.programName();
     if (preset.name != programName)
         return fail(path.string() + ": the program is named \"" + programName + "\", not \"" + preset.name + "\"");
     for (int32_t p = 0; p < edgeform::kEdgeformParameterCount; ++p) {
@@ -119,7 +109,7 @@ bool writeVst3Presets(const CFactoryPresetTable::Preset& preset, const fs::path&
         {formats::vst3::kMonoClassWords, std::string(edgeform::kEffectName) + formats::vst3::kMonoNameSuffix},
     };
     for (const auto& target : classes) {
-        const fs::path folder = vst3Folder / CCorvelAudioEffectX::kVendorName / target.name / preset.folder;
+        const fs::path folder = vst3Folder / CCorvelEffect::kVendorName / target.name / preset.folder;
         std::error_code created;
         fs::create_directories(folder, created);
         if (created)
@@ -224,7 +214,7 @@ bool run(const std::string& tablePath, const fs::path& output, const fs::path& v
 
     if (!vst3Output.empty()) {
         std::error_code removal;
-        fs::remove_all(vst3Output / CCorvelAudioEffectX::kVendorName, removal);
+        fs::remove_all(vst3Output / CCorvelEffect::kVendorName, removal);
         if (removal)
             return fail(vst3Output.string() + ": cannot clear: " + removal.message());
     }

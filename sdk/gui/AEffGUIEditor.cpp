@@ -1,9 +1,6 @@
 #include "sdk/gui/AEffGUIEditor.h"
 
 #include "platform/Clock.h"
-#include "sdk/AudioEffect.h"
-
-AEffGUIEditor::AEffGUIEditor(AudioEffect* owner) : effect(owner) {}
 
 AEffGUIEditor::~AEffGUIEditor()
 {
@@ -11,12 +8,10 @@ AEffGUIEditor::~AEffGUIEditor()
     frame = nullptr;
 }
 
-bool AEffGUIEditor::getRect(ERect** answer)
+bool AEffGUIEditor::getSize(int32_t& width, int32_t& height)
 {
-    if (answer == nullptr) {
-        return false;
-    }
-    *answer = &rect;
+    width = pixelWidth;
+    height = pixelHeight;
     return true;
 }
 
@@ -30,10 +25,9 @@ void AEffGUIEditor::setUnitSize(int32_t width, int32_t height)
 void AEffGUIEditor::setScale(double pixelsPerUnit)
 {
     scale = pixelsPerUnit > 0.0 ? pixelsPerUnit : 1.0;
-    rect.left = 0;
-    rect.top = 0;
-    rect.right = static_cast<int16_t>(gui::scaledLength(unitWidth, scale));
-    rect.bottom = static_cast<int16_t>(gui::scaledLength(unitHeight, scale));
+    // The host's window record holds 16-bit edges.
+    pixelWidth = static_cast<int16_t>(gui::scaledLength(unitWidth, scale));
+    pixelHeight = static_cast<int16_t>(gui::scaledLength(unitHeight, scale));
 }
 
 bool AEffGUIEditor::open(void* parentWindow)
@@ -56,12 +50,12 @@ void AEffGUIEditor::idle()
     }
 }
 
-bool AEffGUIEditor::onKeyDown(VstKeyCode& keyCode)
+bool AEffGUIEditor::onKeyDown(CKeyCode& keyCode)
 {
     return frame != nullptr && frame->onKeyDown(keyCode) == 1;
 }
 
-bool AEffGUIEditor::onKeyUp(VstKeyCode& keyCode)
+bool AEffGUIEditor::onKeyUp(CKeyCode& keyCode)
 {
     return frame != nullptr && frame->onKeyUp(keyCode) == 1;
 }
@@ -75,20 +69,6 @@ bool AEffGUIEditor::setKnobMode(int32_t mode)
 {
     knobMode = mode;
     return true;
-}
-
-void AEffGUIEditor::beginEdit(int32_t index)
-{
-    if (effect != nullptr) {
-        effect->beginEdit(index);
-    }
-}
-
-void AEffGUIEditor::endEdit(int32_t index)
-{
-    if (effect != nullptr) {
-        effect->endEdit(index);
-    }
 }
 
 uint32_t AEffGUIEditor::getTicks() const

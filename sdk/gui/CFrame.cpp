@@ -36,9 +36,9 @@ platform::PixelRect pixelRect(const CRect& units, double scale)
     return rect;
 }
 
-VstKeyCode keyFromEvent(const platform::WindowEvent& event)
+CKeyCode keyFromEvent(const platform::WindowEvent& event)
 {
-    VstKeyCode key{0, 0, 0};
+    CKeyCode key{0, 0, 0};
     switch (event.key) {
     case platform::Key::kReturn: key.virt = VKEY_RETURN; break;
     case platform::Key::kEscape: key.virt = VKEY_ESCAPE; break;
@@ -389,7 +389,7 @@ void CFrame::handleEvent(const platform::WindowEvent& event)
         break;
     }
     case Type::kKeyPress: {
-        const VstKeyCode key = keyFromEvent(event);
+        const CKeyCode key = keyFromEvent(event);
         if (hasPopup()) {
             platform::WindowEvent forPopup = event;
             popupEvent(popups.back().get(), forPopup);
@@ -493,7 +493,7 @@ void CFrame::cancelGesture()
     mouseButtons = 0;
 }
 
-int32_t CFrame::onKeyDown(const VstKeyCode& key)
+int32_t CFrame::onKeyDown(const CKeyCode& key)
 {
     if (hasPopup()) {
         platform::WindowEvent event;
@@ -517,7 +517,7 @@ int32_t CFrame::onKeyDown(const VstKeyCode& key)
     return target != nullptr ? target->onKeyDown(key) : -1;
 }
 
-int32_t CFrame::onKeyUp(const VstKeyCode& key)
+int32_t CFrame::onKeyUp(const CKeyCode& key)
 {
     if (focusView != nullptr) {
         return focusView->onKeyUp(key);

@@ -70,8 +70,8 @@ public:
     /// One event from the native window (idle calls this; tests may call it directly).
     void handleEvent(const platform::WindowEvent& event);
     /// Keys and wheel turns the host passes on. Keys go to the focus view.
-    int32_t onKeyDown(const VstKeyCode& key) override;
-    int32_t onKeyUp(const VstKeyCode& key) override;
+    int32_t onKeyDown(const CKeyCode& key) override;
+    int32_t onKeyUp(const CKeyCode& key) override;
     /// A wheel turn from the host, for the view under the pointer.
     bool onHostWheel(float distance);
 

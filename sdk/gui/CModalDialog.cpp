@@ -159,7 +159,7 @@ CMouseEventResult CModalDialog::onMouseDown(CPoint& where, const int32_t& button
     return CMouseEventResult::kNotHandled;
 }
 
-int32_t CModalDialog::onKeyDown(const VstKeyCode& key)
+int32_t CModalDialog::onKeyDown(const CKeyCode& key)
 {
     if (key.virt == VKEY_RETURN || key.virt == VKEY_ENTER) {
         answer(true);

@@ -30,7 +30,7 @@ public:
 
     void draw(CDrawContext* context) override;
     CMouseEventResult onMouseDown(CPoint& where, const int32_t& buttons) override;
-    int32_t onKeyDown(const VstKeyCode& key) override;
+    int32_t onKeyDown(const CKeyCode& key) override;
 
     /// Answers as the user would; the dialog is removed afterwards.
     void answer(bool ok);

@@ -157,7 +157,7 @@ bool CSlider::onWheel(const CPoint& /*where*/, float distance, const int32_t& bu
     return true;
 }
 
-int32_t CSlider::onKeyDown(const VstKeyCode& key)
+int32_t CSlider::onKeyDown(const CKeyCode& key)
 {
     float direction = 0.0f;
     if (key.virt == VKEY_UP || key.virt == VKEY_RIGHT) {

@@ -35,7 +35,7 @@ public:
     CMouseEventResult onMouseMoved(CPoint& where, const int32_t& buttons) override;
     CMouseEventResult onMouseUp(CPoint& where, const int32_t& buttons) override;
     bool onWheel(const CPoint& where, float distance, const int32_t& buttons) override;
-    int32_t onKeyDown(const VstKeyCode& key) override;
+    int32_t onKeyDown(const CKeyCode& key) override;
 
     void setFreeClick(bool freeClick) { freeClickMode = freeClick; }
     bool getFreeClick() const { return freeClickMode; }

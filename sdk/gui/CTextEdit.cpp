@@ -124,7 +124,7 @@ void CTextEdit::takeFocus()
     }
 }
 
-int32_t CTextEdit::onKeyDown(const VstKeyCode& key)
+int32_t CTextEdit::onKeyDown(const CKeyCode& key)
 {
     if (!editingText) {
         return -1;

@@ -32,7 +32,7 @@ public:
 
     void draw(CDrawContext* context) override;
     CMouseEventResult onMouseDown(CPoint& where, const int32_t& buttons) override;
-    int32_t onKeyDown(const VstKeyCode& key) override;
+    int32_t onKeyDown(const CKeyCode& key) override;
     void looseFocus() override;
 
     /// Opens the in-place editor (as a click does).

@@ -40,12 +40,12 @@ bool CView::onWheel(const CPoint& /*where*/, float /*distance*/, const int32_t& 
     return false;
 }
 
-int32_t CView::onKeyDown(const VstKeyCode& /*key*/)
+int32_t CView::onKeyDown(const CKeyCode& /*key*/)
 {
     return -1;
 }
 
-int32_t CView::onKeyUp(const VstKeyCode& /*key*/)
+int32_t CView::onKeyUp(const CKeyCode& /*key*/)
 {
     return -1;
 }

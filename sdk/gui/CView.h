@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "sdk/AEffEditor.h"
+#include "sdk/gui/KeyCode.h"
 #include "sdk/gui/CDrawContext.h"
 #include "sdk/gui/CPoint.h"
 #include "sdk/gui/CRect.h"
@@ -49,8 +49,8 @@ public:
     /// A wheel turn of `distance` steps (positive away from the user); true when taken.
     virtual bool onWheel(const CPoint& where, float distance, const int32_t& buttons);
     /// A key while the view has the keyboard focus: 1 taken, -1 not.
-    virtual int32_t onKeyDown(const VstKeyCode& key);
-    virtual int32_t onKeyUp(const VstKeyCode& key);
+    virtual int32_t onKeyDown(const CKeyCode& key);
+    virtual int32_t onKeyUp(const CKeyCode& key);
     /// The gesture in progress ends without its release (the window closes, a modal
     /// view takes over). Views that bracket gestures close the bracket here.
     virtual void cancelGesture() {}

@@ -37,8 +37,10 @@ void EditorFixture::createEffect(int32_t channels)
 {
     host.connectedInputs = channels;
     host.connectedOutputs = channels;
-    effect = new CEdgeformEffect(&testing_host::ScriptedHost::callback);
-    editor = new CEdgeformEditor(effect);
+    // A stereo effect; the host's connected pins decide how many channels it runs.
+    face = std::make_unique<testing_host::Vst2Face>(&testing_host::ScriptedHost::callback, 2, &makeEdgeformWithEditor);
+    effect = &face->effect();
+    editor = dynamic_cast<CEdgeformEditor*>(effect->getEditor());
     dispatch(effOpen);
     dispatch(effSetSampleRate, 0, 0, nullptr, 48000.0f);
     dispatch(effSetBlockSize, 0, 512);
@@ -47,17 +49,31 @@ void EditorFixture::createEffect(int32_t channels)
 
 void EditorFixture::destroyEffect()
 {
-    if (effect != nullptr) {
-        dispatch(effClose);   // destroys the effect and its editor
+    if (face != nullptr) {
+        AEffect* handed = face->release();
+        face.reset();
+        // Destroys the face, the effect and its editor.
+        handed->dispatcher(handed, effClose, 0, 0, nullptr, 0.0f);
         effect = nullptr;
         editor = nullptr;
     }
 }
 
+CCorvelEffect* makeEdgeformWithEditor(corvel::EffectHost& host, int32_t channels)
+{
+    try {
+        auto* made = new CEdgeformEffect(host, channels);
+        new CEdgeformEditor(made);   // the effect owns its editor
+        return made;
+    } catch (...) {
+        return nullptr;
+    }
+}
+
 intptr_t EditorFixture::dispatch(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt)
 {
-    AEffect* record = effect->getAeffect();
-    return record->dispatcher(record, opcode, index, value, ptr, opt);
+    AEffect* handle = record();
+    return handle->dispatcher(handle, opcode, index, value, ptr, opt);
 }
 
 bool EditorFixture::openWindow()
@@ -160,8 +176,8 @@ void EditorFixture::processBlock(float level, int32_t frames)
     std::vector<float> outRight(static_cast<size_t>(frames));
     float* inputs[2] = {left.data(), right.data()};
     float* outputs[2] = {outLeft.data(), outRight.data()};
-    AEffect* record = effect->getAeffect();
-    record->processReplacing(record, inputs, outputs, frames);
+    AEffect* handle = record();
+    handle->processReplacing(handle, inputs, outputs, frames);
 }
 
 platform::StubWindow& EditorFixture::window()

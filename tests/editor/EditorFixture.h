@@ -14,6 +14,7 @@
 #include "sdk/gui/CFrame.h"
 #include "support/ScratchFolder.h"
 #include "support/ScriptedHost.h"
+#include "support/Vst2Face.h"
 
 namespace editor_test {
 
@@ -30,10 +31,13 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    /// Creates the effect (one or two channels) with its editor, opened and resumed.
+    /// Creates the effect (one or two channels) with its editor behind its VST2 face,
+    /// opened and resumed.
     void createEffect(int32_t channels = 2);
     /// Ends the effect as a host does (effClose).
     void destroyEffect();
+    /// The face's record, as the host holds it.
+    AEffect* record() const { return face->record(); }
     bool openWindow();
     void closeWindow();
     intptr_t dispatch(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr,
@@ -74,9 +78,13 @@ protected:
     std::string presetsFolder() const;
 
     testing_host::ScriptedHost host;
+    std::unique_ptr<testing_host::Vst2Face> face;
     CEdgeformEffect* effect = nullptr;
     CEdgeformEditor* editor = nullptr;
 };
+
+/// Makes an Edgeform effect with its editor attached, for a VST2 face (or any format's).
+CCorvelEffect* makeEdgeformWithEditor(corvel::EffectHost& host, int32_t channels);
 
 /// Writes pixels 0xAARRGGBB as a PNG; answers false when the file cannot be written.
 bool writeImagePng(const std::string& path, const uint32_t* pixels, int32_t width, int32_t height, int32_t stride);

@@ -32,7 +32,7 @@ class EditorWindow : public EditorFixture {};
 TEST_F(EditorWindow, TheRectangleIsKnownBeforeTheFirstOpenAndTheEffectHasAnEditor)
 {
     createEffect();
-    EXPECT_NE(effect->getAeffect()->flags & effFlagsHasEditor, 0);
+    EXPECT_NE(record()->flags & effFlagsHasEditor, 0);
     ERect* rect = nullptr;
     ASSERT_EQ(dispatch(effEditGetRect, 0, 0, &rect), 1);
     ASSERT_NE(rect, nullptr);
@@ -108,17 +108,16 @@ TEST_F(EditorWindow, AWindowDrawsTheSameWhileAnotherInstanceSharingItsImagesCome
 
         // Another instance is made first and opens its window; it closes and goes while
         // this one's window is open, and this one draws the whole window again.
-        auto* other = new CEdgeformEffect(&testing_host::ScriptedHost::callback);
-        new CEdgeformEditor(other);
-        AEffect* record = other->getAeffect();
-        record->dispatcher(record, effOpen, 0, 0, nullptr, 0.0f);
-        ASSERT_EQ(record->dispatcher(record, effEditOpen, 0, 0, reinterpret_cast<void*>(kParentWindow), 0.0f), 1);
-        record->dispatcher(record, effEditIdle, 0, 0, nullptr, 0.0f);
+        testing_host::Vst2Face otherFace(&testing_host::ScriptedHost::callback, 2, &makeEdgeformWithEditor);
+        AEffect* other = otherFace.release();
+        other->dispatcher(other, effOpen, 0, 0, nullptr, 0.0f);
+        ASSERT_EQ(other->dispatcher(other, effEditOpen, 0, 0, reinterpret_cast<void*>(kParentWindow), 0.0f), 1);
+        other->dispatcher(other, effEditIdle, 0, 0, nullptr, 0.0f);
         createEffect();
         ASSERT_TRUE(openWindow());
         idle();
-        record->dispatcher(record, effEditClose, 0, 0, nullptr, 0.0f);
-        record->dispatcher(record, effClose, 0, 0, nullptr, 0.0f);
+        other->dispatcher(other, effEditClose, 0, 0, nullptr, 0.0f);
+        other->dispatcher(other, effClose, 0, 0, nullptr, 0.0f);
         frame().redraw();
         idle();
         EXPECT_TRUE(window().windowPixels() == alone) << "the window's pixels changed";

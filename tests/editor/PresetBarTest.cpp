@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "CommonPluginCode/SilentEffectHost.h"
 #include "EditorFixture.h"
 #include "effect/EdgeformParameters.h"
 #include "platform/stub/StubClock.h"
@@ -49,13 +50,13 @@ protected:
     {
         const fs::path path = fs::path(folder) / relative;
         fs::create_directories(path.parent_path());
-        auto* writer = new CEdgeformEffect(&testing_host::ScriptedHost::callback);
-        AEffect* record = writer->getAeffect();
-        record->dispatcher(record, effOpen, 0, 0, nullptr, 0.0f);
-        writer->setParameterAutomated(kGain, gain);
-        char error[CCorvelAudioEffectX::kErrorTextSize] = {};
-        ASSERT_TRUE(writer->savePresetFile(path.string().c_str(), error)) << error;
-        record->dispatcher(record, effClose, 0, 0, nullptr, 0.0f);
+        corvel::SilentEffectHost silent;
+        CEdgeformEffect writer(silent);
+        writer.open();
+        writer.setParameterAutomated(kGain, gain);
+        char error[CCorvelEffect::kErrorTextSize] = {};
+        ASSERT_TRUE(writer.savePresetFile(path.string().c_str(), error)) << error;
+        writer.close();
     }
 
     void openWith(int channels = 2)
@@ -269,7 +270,7 @@ TEST_F(PresetBar, AFileFromANewerVersionIsAskedAboutInsideTheWindow)
     clickAt(kNext);
     ASSERT_NE(dialog(), nullptr);
     EXPECT_EQ(dialog()->getCaption(), "Warning");
-    EXPECT_EQ(dialog()->getText(), CCorvelAudioEffectX::newerVersionQuestion());
+    EXPECT_EQ(dialog()->getText(), CCorvelEffect::newerVersionQuestion());
     EXPECT_TRUE(platform::stubShownMessages().empty()) << "no box that waits";
     answerDialog(false);
     EXPECT_FLOAT_EQ(parameter(kGain), 0.1f);

@@ -6,14 +6,14 @@
 #include <memory>
 #include <vector>
 
+#include "CommonPluginCode/SilentEffectHost.h"
 #include "effect/CEdgeformEffect.h"
 #include "effect/EdgeformParameters.h"
 #include "platform/stub/StubMessageBox.h"
-#include "support/ScriptedHost.h"
 
 namespace {
 
-using testing_host::ScriptedHost;
+using corvel::SilentEffectHost;
 
 std::vector<float> renderBurst(CEdgeformEffect& effect)
 {
@@ -24,30 +24,28 @@ std::vector<float> renderBurst(CEdgeformEffect& effect)
     std::vector<float> right(in.size());
     float* inputs[2] = {in.data(), in.data()};
     float* outputs[2] = {left.data(), right.data()};
-    AEffect* record = effect.getAeffect();
-    record->processReplacing(record, inputs, outputs, static_cast<int32_t>(in.size()));
+    effect.processReplacing(inputs, outputs, static_cast<int32_t>(in.size()));
     return left;
 }
 
 void startAt(CEdgeformEffect& effect, const std::vector<float>& rates)
 {
-    AEffect* record = effect.getAeffect();
-    record->dispatcher(record, effOpen, 0, 0, nullptr, 0.0f);
+    effect.open();
     for (float rate : rates)
-        record->dispatcher(record, effSetSampleRate, 0, 0, nullptr, rate);
-    record->setParameter(record, edgeform::kRatio, 1.0f);
-    record->setParameter(record, edgeform::kRiseTime, 0.3f);
-    record->dispatcher(record, effMainsChanged, 0, 1, nullptr, 0.0f);
+        effect.setSampleRate(rate);
+    effect.setParameter(edgeform::kRatio, 1.0f);
+    effect.setParameter(edgeform::kRiseTime, 0.3f);
+    effect.resume();
 }
 
 TEST(CEdgeformEffect, EngineRunsAtTheHostRateEvenWhenItEqualsTheDefault)
 {
-    ScriptedHost host;
-    CEdgeformEffect direct(&ScriptedHost::callback);
+    SilentEffectHost host;
+    CEdgeformEffect direct(host);
     startAt(direct, {44100.0f});
-    CEdgeformEffect roundabout(&ScriptedHost::callback);
+    CEdgeformEffect roundabout(host);
     startAt(roundabout, {48000.0f, 44100.0f});
-    CEdgeformEffect other(&ScriptedHost::callback);
+    CEdgeformEffect other(host);
     startAt(other, {48000.0f});
     EXPECT_EQ(direct.getEffectSampleRate(), 44100.0);
     const std::vector<float> expected = renderBurst(roundabout);
@@ -57,17 +55,16 @@ TEST(CEdgeformEffect, EngineRunsAtTheHostRateEvenWhenItEqualsTheDefault)
 
 TEST(CEdgeformEffect, MetersReadZeroUnlessRunningUnbypassed)
 {
-    ScriptedHost host;
-    CEdgeformEffect effect(&ScriptedHost::callback);
+    SilentEffectHost host;
+    CEdgeformEffect effect(host);
     startAt(effect, {48000.0f});
     renderBurst(effect);
-    AEffect* record = effect.getAeffect();
-    record->dispatcher(record, effSetBypass, 0, 1, nullptr, 0.0f);
+    effect.setBypass(true);
     bool clip = true;
     EXPECT_EQ(effect.readMeter(0, &clip), 0.0);
     EXPECT_FALSE(clip);
     EXPECT_EQ(effect.readGainChangeMeter(), 0.0);
-    record->dispatcher(record, effSetBypass, 0, 0, nullptr, 0.0f);
+    effect.setBypass(false);
     EXPECT_GT(effect.readMeter(0, &clip), 0.3) << "bypass did not clear the engine's meters";
     EXPECT_EQ(effect.readMeter(0, &clip), 0.0) << "a read clears the meter";
     EXPECT_GT(effect.readGainChangeMeter(), 0.0);
@@ -75,8 +72,8 @@ TEST(CEdgeformEffect, MetersReadZeroUnlessRunningUnbypassed)
 
 TEST(CEdgeformEffect, RealValuesFollowTheParameters)
 {
-    ScriptedHost host;
-    CEdgeformEffect effect(&ScriptedHost::callback);
+    SilentEffectHost host;
+    CEdgeformEffect effect(host);
     EXPECT_EQ(effect.getRealValue(edgeform::kThreshold), 0.0f) << "nothing is computed before open";
     startAt(effect, {48000.0f});
     EXPECT_FLOAT_EQ(effect.getRealValue(edgeform::kThreshold), -80.0f);

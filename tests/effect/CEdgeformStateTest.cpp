@@ -14,18 +14,17 @@
 #include <string>
 #include <vector>
 
+#include "CommonPluginCode/SilentEffectHost.h"
 #include "effect/CEdgeformEffect.h"
 #include "effect/EdgeformConfig.h"
 #include "effect/EdgeformParameters.h"
 #include "platform/stub/StubMessageBox.h"
 #include "platform/stub/StubModulePath.h"
 #include "support/ScratchFolder.h"
-#include "support/ScriptedHost.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-using testing_host::ScriptedHost;
 namespace fs = std::filesystem;
 
 void putBig(Bytes& bytes, size_t offset, uint32_t word)
@@ -84,7 +83,7 @@ protected:
         platform::stubReset();
         scratch = std::make_unique<testing_host::ScratchFolder>("edgeform-state-");
         folder = scratch->path;
-        effect = std::make_unique<CEdgeformEffect>(&ScriptedHost::callback);
+        effect = std::make_unique<CEdgeformEffect>(host);
         effect->open();
     }
     void TearDown() override
@@ -117,12 +116,10 @@ protected:
 
     std::string programName() const
     {
-        char name[64] = {};
-        effect->getProgramName(name);
-        return name;
+        return effect->programName();
     }
 
-    ScriptedHost host;
+    corvel::SilentEffectHost host;
     std::unique_ptr<CEdgeformEffect> effect;
     std::unique_ptr<testing_host::ScratchFolder> scratch;
     fs::path folder;
@@ -167,7 +164,7 @@ TEST_F(StateTest, ChunkRoundTripRestoresStateAndLeavesTheHostBytesAlone)
         effect->setDitherEnabled(true);
         const Bytes saved = chunk(preset);
 
-        auto other = std::make_unique<CEdgeformEffect>(&ScriptedHost::callback);
+        auto other = std::make_unique<CEdgeformEffect>(host);
         other->open();
         Bytes given = saved;
         ASSERT_EQ(other->setChunk(given.data(), static_cast<int32_t>(given.size()), preset), 1);
@@ -175,9 +172,7 @@ TEST_F(StateTest, ChunkRoundTripRestoresStateAndLeavesTheHostBytesAlone)
         EXPECT_EQ(given, saved) << "the host's bytes are not changed";
         for (int32_t i = 0; i < edgeform::kEdgeformParameterCount; ++i)
             EXPECT_EQ(other->getParameter(i), kSetting[static_cast<size_t>(i)]) << preset << " " << i;
-        char back[64] = {};
-        other->getProgramName(back);
-        EXPECT_STREQ(back, "Round Trip");
+        EXPECT_STREQ(other->programName(), "Round Trip");
         EXPECT_TRUE(other->getDitherMenuState());
         void* data = nullptr;
         const int32_t size = other->getChunk(&data, preset);
@@ -279,9 +274,8 @@ TEST_F(StateTest, ShortRecordsKeepTheValuesTheyDoNotCarry)
     expected.assign(kSetting.begin(), kSetting.begin() + 8);
     expected.push_back(0.3f);
     EXPECT_EQ(values(), expected);
-    char name[64];
-    effect->getProgramNameIndexed(0, 15, name);
-    EXPECT_STREQ(name, "Eight 15");
+    ASSERT_NE(effect->programName(15), nullptr);
+    EXPECT_STREQ(effect->programName(15), "Eight 15");
 }
 
 TEST_F(StateTest, OutOfRangeAndNaNValuesArriveClampedOrAsDefaults)
@@ -352,12 +346,10 @@ TEST_F(StateTest, PresetFileRoundTripNamesTheProgramAfterTheFile)
     EXPECT_EQ(readFileBytes(file), programChunk("Punchy Drums", kSetting, false));
     EXPECT_FALSE(fs::exists(folder / "Punchy Drums.kpt.saving"));
 
-    CEdgeformEffect fresh(&ScriptedHost::callback);
+    CEdgeformEffect fresh(host);
     fresh.open();
     ASSERT_TRUE(fresh.loadPresetFile(file.string().c_str(), error));
-    char name[64];
-    fresh.getProgramName(name);
-    EXPECT_STREQ(name, "Punchy Drums");
+    EXPECT_STREQ(fresh.programName(), "Punchy Drums");
     for (int32_t i = 0; i < edgeform::kEdgeformParameterCount; ++i)
         EXPECT_EQ(fresh.getParameter(i), kSetting[static_cast<size_t>(i)]);
     EXPECT_TRUE(fresh.getDitherMenuState());
@@ -435,14 +427,14 @@ TEST_F(StateTest, ANewerPresetFileCanBeDeclinedOrLoadedWithoutTheBox)
     writeFileBytes(file, programChunk("Newer", kSetting, false, edgeform::kProgramChunkId, 2));
     const std::vector<float> before = values();
     char error[40] = "untouched";
-    effect->answerNewerVersion(CCorvelAudioEffectX::NewerVersionAnswer::Decline);
+    effect->answerNewerVersion(CCorvelEffect::NewerVersionAnswer::Decline);
     EXPECT_FALSE(effect->loadPresetFile(file.string().c_str(), error));
     EXPECT_STREQ(error, "");
     EXPECT_TRUE(effect->lastLoadWasNewer());
     EXPECT_EQ(values(), before);
     EXPECT_TRUE(platform::stubShownMessages().empty());
 
-    effect->answerNewerVersion(CCorvelAudioEffectX::NewerVersionAnswer::Load);
+    effect->answerNewerVersion(CCorvelEffect::NewerVersionAnswer::Load);
     EXPECT_TRUE(effect->loadPresetFile(file.string().c_str(), error));
     EXPECT_FALSE(effect->lastLoadWasNewer());
     EXPECT_EQ(programName(), "Newer");
@@ -480,7 +472,7 @@ TEST_F(StateTest, SaveWhereNoFileCanBeCreatedKeepsTheProgramName)
 /// An effect whose file writes stop half-way, as on a full disk.
 class FullDiskEffect : public CEdgeformEffect {
 public:
-    FullDiskEffect() : CEdgeformEffect(&ScriptedHost::callback) {}
+    explicit FullDiskEffect(corvel::EffectHost& host) : CEdgeformEffect(host) {}
     bool writeFile(const uint8_t* data, size_t count) override
     {
         CEdgeformEffect::writeFile(data, count / 2);
@@ -495,7 +487,7 @@ TEST_F(StateTest, FailedOverwriteKeepsTheOldPreset)
     ASSERT_TRUE(effect->savePresetFile(file.string().c_str(), error));
     const Bytes old = readFileBytes(file);
 
-    FullDiskEffect full;
+    FullDiskEffect full(host);
     full.open();
     full.setParameter(edgeform::kGain, 0.1f);
     EXPECT_FALSE(full.savePresetFile(file.string().c_str(), error));

@@ -13,6 +13,8 @@
 #include "effect/CEdgeformEffect.h"
 #include "effect/EdgeformParameters.h"
 #include "platform/stub/StubMessageBox.h"
+#include "support/ScriptedHost.h"
+#include "support/Vst2Face.h"
 
 namespace {
 
@@ -26,6 +28,12 @@ struct RecordingHost : corvel::EffectHost {
     {
         char text[64];
         std::snprintf(text, sizeof(text), "edit %d %.4f", static_cast<int>(index), static_cast<double>(value));
+        reports.emplace_back(text);
+    }
+    void parameterRestated(int32_t index, float value) override
+    {
+        char text[64];
+        std::snprintf(text, sizeof(text), "again %d %.4f", static_cast<int>(index), static_cast<double>(value));
         reports.emplace_back(text);
     }
     bool gestureBegan(int32_t index) override
@@ -63,7 +71,7 @@ std::string editText(int32_t index, float value)
 TEST(EffectHost, AnEditInTheWindowReachesTheHostBetweenItsGestureReports)
 {
     RecordingHost host;
-    CEdgeformEffect effect(nullptr, 2, &host);
+    CEdgeformEffect effect(host, 2);
     effect.open();
     host.reports.clear();
 
@@ -85,7 +93,7 @@ TEST(EffectHost, AnEditInTheWindowReachesTheHostBetweenItsGestureReports)
 TEST(EffectHost, LatencyIsReportedAtConstructionAndAtEachResume)
 {
     RecordingHost host;
-    CEdgeformEffect effect(nullptr, 2, &host);
+    CEdgeformEffect effect(host, 2);
     EXPECT_EQ(host.latency, 20);
     effect.open();
     struct Case {
@@ -102,11 +110,47 @@ TEST(EffectHost, LatencyIsReportedAtConstructionAndAtEachResume)
     effect.close();
 }
 
+TEST(EffectHost, AResumeRestatesTheProgramAndEditsNothing)
+{
+    RecordingHost host;
+    CEdgeformEffect effect(host, 2);
+    effect.open();
+    effect.setParameter(edgeform::kRatio, 0.25f);
+    host.reports.clear();
+    effect.resume();
+    // A rate change while running restarts the effect, which restates it again.
+    effect.setSampleRate(96000.0f);
+    ASSERT_EQ(host.reports.size(), 2u * edgeform::kEdgeformParameterCount);
+    for (size_t i = 0; i < host.reports.size(); ++i) {
+        const auto index = static_cast<int32_t>(i % edgeform::kEdgeformParameterCount);
+        char expected[64];
+        std::snprintf(expected, sizeof(expected), "again %d %.4f", static_cast<int>(index),
+                      static_cast<double>(effect.getParameter(index)));
+        EXPECT_EQ(host.reports[i], expected) << i;
+    }
+    effect.close();
+}
+
+TEST(EffectHost, TheVst2HostHearsEachRestatementAsAutomation)
+{
+    testing_host::ScriptedHost host;
+    testing_host::Vst2Face face(&testing_host::ScriptedHost::callback);
+    AEffect* record = face.record();
+    record->dispatcher(record, effOpen, 0, 0, nullptr, 0.0f);
+    host.automated.clear();
+    record->dispatcher(record, effMainsChanged, 0, 1, nullptr, 0.0f);
+    ASSERT_EQ(host.automated.size(), static_cast<size_t>(edgeform::kEdgeformParameterCount));
+    for (int32_t i = 0; i < edgeform::kEdgeformParameterCount; ++i) {
+        EXPECT_EQ(host.automated[static_cast<size_t>(i)].index, i);
+        EXPECT_EQ(host.automated[static_cast<size_t>(i)].value, face->getParameter(i)) << i;
+    }
+}
+
 TEST(EffectHost, TheErrorBoxIsCaptionedWithTheHostsProductName)
 {
     platform::stubReset();
     RecordingHost host;
-    CEdgeformEffect effect(nullptr, 2, &host);
+    CEdgeformEffect effect(host, 2);
     EXPECT_TRUE(effect.reportError(4));
     host.product = "";
     EXPECT_TRUE(effect.reportError(4));

@@ -1,5 +1,6 @@
-// Automation and editor polling on other threads while the audio thread processes:
-// run under ThreadSanitizer, any unsynchronised shared value is reported.
+// Automation and editor polling on other threads while the audio thread processes, through
+// the VST2 face as a host drives it: run under ThreadSanitizer, any unsynchronised shared
+// value is reported.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include "effect/EdgeformParameters.h"
 #include "platform/stub/StubMessageBox.h"
 #include "support/ScriptedHost.h"
+#include "support/Vst2Face.h"
 
 namespace {
 
@@ -21,14 +23,20 @@ TEST(EffectThreading, AutomationAndMeterReadsWhileProcessing)
 {
     platform::stubReset();
     ScriptedHost host;
-    CEdgeformEffect effect(&ScriptedHost::callback);
-    AEffect* record = effect.getAeffect();
+    testing_host::Vst2Face face(&ScriptedHost::callback);
+    CEdgeformEffect& effect = face.effect();
+    AEffect* record = face.record();
     record->dispatcher(record, effOpen, 0, 0, nullptr, 0.0f);
     record->dispatcher(record, effSetSampleRate, 0, 0, nullptr, 48000.0f);
     record->dispatcher(record, effMainsChanged, 0, 1, nullptr, 0.0f);
 
     std::atomic<bool> running{true};
+    // Processing starts once the other two threads are under way, so that they meet it
+    // even when the machine is busy and a thread is scheduled late.
+    std::atomic<int> started{0};
     std::thread audio([&] {
+        while (started.load() < 2)
+            std::this_thread::yield();
         std::vector<float> in(256);
         std::vector<float> left(256);
         std::vector<float> right(256);
@@ -47,6 +55,8 @@ TEST(EffectThreading, AutomationAndMeterReadsWhileProcessing)
             const int32_t index = static_cast<int32_t>(step % edgeform::kEdgeformParameterCount);
             record->setParameter(record, index, static_cast<float>(step % 11) / 10.0f);
             record->getParameter(record, index);
+            if (step == 0)
+                ++started;
             ++step;
         }
     });
@@ -59,6 +69,8 @@ TEST(EffectThreading, AutomationAndMeterReadsWhileProcessing)
         effect.readGainChangeMeter();
         effect.hasProcessedSinceQuery();
         effect.getRealValue(edgeform::kGain);
+        if (polls == 0)
+            ++started;
         ++polls;
     }
     audio.join();

@@ -14,7 +14,7 @@
 #include "formats/FormatSignals.h"
 #include "formats/common/StateEnvelope.h"
 #include "platform/PluginModule.h"
-#include "sdk/AEffect.h"
+#include "formats/vst2/AEffect.h"
 #include "support/HostRequests.h"
 #include "support/ScriptedHost.h"
 

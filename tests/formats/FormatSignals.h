@@ -10,7 +10,7 @@
 #include <iterator>
 #include <vector>
 
-#include "sdk/AEffect.h"
+#include "formats/vst2/AEffect.h"
 #include "support/HostRequests.h"
 
 namespace format_test {

@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "sdk/AEffect.h"
+#include "formats/vst2/AEffect.h"
 #include "support/HostRequests.h"
 
 namespace testing_host {

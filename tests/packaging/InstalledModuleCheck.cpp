@@ -23,7 +23,7 @@
 #include "formats/clap/ClapTestHost.h"
 #include "formats/vst3/Vst3TestHost.h"
 #include "platform/PluginModule.h"
-#include "sdk/AEffect.h"
+#include "formats/vst2/AEffect.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "CommonPluginCode/SilentEffectHost.h"
 #include "editor/EditorFixture.h"
 #include "effect/EdgeformParameters.h"
 #include "presets/CPresetBar.h"
@@ -41,20 +42,20 @@ protected:
     {
         const fs::path path = fs::path(folder) / relative;
         fs::create_directories(path.parent_path());
-        auto* writer = new CEdgeformEffect(&testing_host::ScriptedHost::callback);
-        AEffect* record = writer->getAeffect();
-        record->dispatcher(record, effOpen, 0, 0, nullptr, 0.0f);
-        writer->setParameterAutomated(kGain, gain);
-        char error[CCorvelAudioEffectX::kErrorTextSize] = {};
-        ASSERT_TRUE(writer->savePresetFile(path.string().c_str(), error)) << error;
-        record->dispatcher(record, effClose, 0, 0, nullptr, 0.0f);
+        corvel::SilentEffectHost silent;
+        CEdgeformEffect writer(silent);
+        writer.open();
+        writer.setParameterAutomated(kGain, gain);
+        char error[CCorvelEffect::kErrorTextSize] = {};
+        ASSERT_TRUE(writer.savePresetFile(path.string().c_str(), error)) << error;
+        writer.close();
     }
 
     /// What a host's preset browser does: the Load menu's load of `file`, then the notice
     /// with the path it has for it, `given` (the file's own by default).
     void hostLoads(const std::string& file, const std::string& given = "")
     {
-        char error[CCorvelAudioEffectX::kErrorTextSize] = {};
+        char error[CCorvelEffect::kErrorTextSize] = {};
         ASSERT_TRUE(effect->loadPresetFile(file.c_str(), error)) << error;
         effect->presetFileLoaded(given.empty() ? file.c_str() : given.c_str());
         idle();
@@ -62,8 +63,9 @@ protected:
 
     std::string programName()
     {
-        char name[CCorvelAudioEffectX::kHostTextSize] = {};
-        effect->getProgramName(name);
+        // As the host reads it.
+        char name[CCorvelEffect::kHostTextSize] = {};
+        dispatch(effGetProgramName, 0, 0, name);
         return name;
     }
 

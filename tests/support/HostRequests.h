@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "sdk/AEffect.h"
+#include "formats/vst2/AEffect.h"
 #include "support/ScriptedHost.h"
 
 namespace testing_host {

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "sdk/AEffect.h"
+#include "formats/vst2/AEffect.h"
 
 namespace testing_host {
 

@@ -1,7 +1,7 @@
 // A module that looks like a plug-in but is not a usable one: its entry point answers no
 // effect, or (built with BROKEN_MODULE_WITHOUT_ENTRY) it exports no entry point at all.
 
-#include "sdk/AEffect.h"
+#include "formats/vst2/AEffect.h"
 
 #define BROKEN_MODULE_EXPORT extern "C" __attribute__((visibility("default")))
 

@@ -42,8 +42,7 @@ bool savePresetThroughBar(CEdgeformEffect& effect, const std::filesystem::path& 
     std::filesystem::remove(path, ignored);
     platform::stubQueueChooserAnswer(platform::ChooserState::kChosen, path.string());
     auto* editor = new CEdgeformEditor(&effect);  // the effect owns it from here on
-    AEffect* record = effect.getAeffect();
-    if (record->dispatcher(record, effEditOpen, 0, 0, reinterpret_cast<void*>(kParent), 0.0f) != 1) {
+    if (!effect.openEditorWindow(reinterpret_cast<void*>(kParent))) {
         failure = "the window did not open";
         return false;
     }
@@ -57,14 +56,14 @@ bool savePresetThroughBar(CEdgeformEffect& effect, const std::filesystem::path& 
         button->setChosen(kSaveAsNew);
         bar->handleControl(button, CPresetBar::kSaveTag);
         for (int idle = 0; idle < 10 && bar->isWaitingForDialog(); ++idle) {
-            record->dispatcher(record, effEditIdle, 0, 0, nullptr, 0.0f);
+            effect.idleEditorWindow();
         }
         saved = std::filesystem::exists(path) && bar->getShownName() == path.stem().string();
         if (!saved) {
             failure = "the bar did not save " + path.string() + " (it shows \"" + bar->getShownName() + "\")";
         }
     }
-    record->dispatcher(record, effEditClose, 0, 0, nullptr, 0.0f);
+    effect.closeEditorWindow();
     return saved;
 }
 

@@ -4,21 +4,14 @@
 #include <fstream>
 #include <iterator>
 
+#include "CommonPluginCode/SilentEffectHost.h"
 #include "effect/CEdgeformEffect.h"
 #include "effect/EdgeformParameters.h"
-#include "sdk/AEffect.h"
-#include "support/ScriptedHost.h"
 
 namespace cross_build {
 namespace {
 
 constexpr float kRate = 48000.0f;
-
-intptr_t dispatch(AEffect* record, int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr,
-                  float opt = 0.0f)
-{
-    return record->dispatcher(record, opcode, index, value, ptr, opt);
-}
 
 } // namespace
 
@@ -59,7 +52,7 @@ void applyReferenceState(CEdgeformEffect& effect)
         for (int32_t i = 0; i < edgeform::kEdgeformParameterCount; ++i)
             effect.setParameter(i, setting[static_cast<size_t>(i)]);
         std::string name = "Cross " + std::to_string(program);
-        effect.setProgramName(name.data());
+        effect.setProgramName(name.c_str());
     }
     effect.setProgram(kCurrentProgram);
     effect.setDitherEnabled(true);
@@ -70,14 +63,13 @@ void applyReferenceState(CEdgeformEffect& effect)
 
 std::vector<float> renderReferenceBlock()
 {
-    testing_host::ScriptedHost host;
-    CEdgeformEffect effect(&testing_host::ScriptedHost::callback);
-    AEffect* record = effect.getAeffect();
-    dispatch(record, effOpen);
-    dispatch(record, effSetSampleRate, 0, 0, nullptr, kRate);
-    dispatch(record, effSetBlockSize, 0, kBlock);
+    corvel::SilentEffectHost host;
+    CEdgeformEffect effect(host);
+    effect.open();
+    effect.setSampleRate(kRate);
+    effect.setBlockSize(kBlock);
     applyReferenceState(effect);
-    dispatch(record, effMainsChanged, 0, 1);
+    effect.resume();
 
     std::vector<float> left = referenceInput(0);
     std::vector<float> right = referenceInput(1);
@@ -86,10 +78,10 @@ std::vector<float> renderReferenceBlock()
     for (int32_t start = 0; start < kFrames; start += kBlock) {
         float* inputs[2] = {left.data() + start, right.data() + start};
         float* outputs[2] = {outLeft.data() + start, outRight.data() + start};
-        record->processReplacing(record, inputs, outputs, kBlock);
+        effect.processReplacing(inputs, outputs, kBlock);
     }
-    // No effClose: it would delete the effect, which lives on this stack.
-    dispatch(record, effMainsChanged, 0, 0);
+    effect.suspend();
+    effect.close();
 
     std::vector<float> interleaved;
     for (size_t i = 0; i < outLeft.size(); ++i) {

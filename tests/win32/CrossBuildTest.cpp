@@ -12,17 +12,16 @@
 
 #include "CrossBuildBarSave.h"
 #include "CrossBuildReference.h"
+#include "CommonPluginCode/SilentEffectHost.h"
 #include "effect/CEdgeformEffect.h"
 #include "effect/EdgeformParameters.h"
 #include "platform/stub/StubMessageBox.h"
 #include "support/ScratchFolder.h"
-#include "support/ScriptedHost.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using cross_build::Bytes;
-using testing_host::ScriptedHost;
 
 const fs::path kResults = EDGEFORM_CROSS_BUILD_FIXTURES;
 
@@ -36,9 +35,8 @@ std::vector<float> values(CEdgeformEffect& effect)
 
 std::string programName(CEdgeformEffect& effect)
 {
-    char name[64] = {};
-    effect.getProgramName(name);
-    return name;
+    const char* name = effect.programName();
+    return name != nullptr ? name : "";
 }
 
 TEST(CrossBuild, ProcessedBlockMatchesTheLinuxBuild)
@@ -74,9 +72,9 @@ protected:
     }
     void TearDown() override { platform::stubReset(); }
 
-    ScriptedHost host;
-    CEdgeformEffect writer{&ScriptedHost::callback};
-    CEdgeformEffect reader{&ScriptedHost::callback};
+    corvel::SilentEffectHost host;
+    CEdgeformEffect writer{host};
+    CEdgeformEffect reader{host};
     fs::path results;
 };
 
@@ -138,7 +136,7 @@ TEST_P(CrossBuildState, ProgramChunkAndPresetFileLoadAndAreWrittenBackIdenticall
     EXPECT_EQ(programName(reader), "Cross 3");
     EXPECT_EQ(cross_build::programChunk(reader), program);
 
-    CEdgeformEffect fresh(&ScriptedHost::callback);
+    CEdgeformEffect fresh(host);
     fresh.open();
     char error[64] = {};
     ASSERT_TRUE(fresh.loadPresetFile((results / cross_build::kPresetFile).string().c_str(), error)) << error;

@@ -11,8 +11,8 @@
 
 #include "CrossBuildBarSave.h"
 #include "CrossBuildReference.h"
+#include "CommonPluginCode/SilentEffectHost.h"
 #include "effect/CEdgeformEffect.h"
-#include "support/ScriptedHost.h"
 
 int main(int argc, char** argv)
 {
@@ -25,8 +25,8 @@ int main(int argc, char** argv)
     std::error_code error;
     fs::create_directories(folder, error);
 
-    testing_host::ScriptedHost host;
-    CEdgeformEffect effect(&testing_host::ScriptedHost::callback);
+    corvel::SilentEffectHost host;
+    CEdgeformEffect effect(host);
     effect.open();
     cross_build::applyReferenceState(effect);
     bool ok = cross_build::writeBytes(folder / cross_build::kBlockFile,

@@ -11,7 +11,7 @@
 #include <system_error>
 #include <vector>
 
-#include "sdk/AEffect.h"
+#include "formats/vst2/AEffect.h"
 #include "support/HostRequests.h"
 
 namespace testing_host {

@@ -15,7 +15,7 @@
 
 #include "editor/EdgeformLayout.h"
 #include "effect/EdgeformParameters.h"
-#include "sdk/AEffEditor.h"
+#include "formats/vst2/AEffEditor.h"
 #include "support/HostRequests.h"
 #include "support/ScriptedHost.h"
 #include "TestHost.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "effect/EdgeformParameters.h"
-#include "sdk/AEffect.h"
+#include "formats/vst2/AEffect.h"
 
 namespace x11host_test {
 

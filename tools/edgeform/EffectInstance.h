@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "sdk/AEffect.h"
+#include "formats/vst2/AEffect.h"
 
 namespace edgeform_tool {
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "sdk/AEffect.h"
+#include "formats/vst2/AEffect.h"
 
 namespace edgeform_tool {
 

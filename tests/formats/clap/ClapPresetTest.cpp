@@ -25,6 +25,7 @@
 #include "support/SavedEnvironment.h"
 #include "support/ScratchFolder.h"
 #include "support/ScriptedHost.h"
+#include "support/Vst2Face.h"
 
 namespace {
 
@@ -382,13 +383,12 @@ protected:
     Bytes loadMenuBank(const fs::path& file)
     {
         testing_host::ScriptedHost scripted;
-        CEdgeformEffect menu(&testing_host::ScriptedHost::callback, channels());
-        dispatch(menu.getAeffect(), effOpen);
-        char error[CCorvelAudioEffectX::kErrorTextSize] = {};
-        EXPECT_TRUE(menu.loadPresetFile(file.string().c_str(), error)) << error;
-        std::string name = file.stem().string();
-        menu.setProgramName(name.data());
-        return vstBank(menu.getAeffect());
+        testing_host::Vst2Face menu(&testing_host::ScriptedHost::callback, channels());
+        dispatch(menu.record(), effOpen);
+        char error[CCorvelEffect::kErrorTextSize] = {};
+        EXPECT_TRUE(menu.effect().loadPresetFile(file.string().c_str(), error)) << error;
+        menu.effect().setProgramName(file.stem().string().c_str());
+        return vstBank(menu.record());
     }
 
     Bytes clapState(ClapTestHost& host)

@@ -9,10 +9,12 @@
 #include <new>
 #include <vector>
 
+#include "CommonPluginCode/SilentEffectHost.h"
 #include "effect/CEdgeformEffect.h"
 #include "effect/EdgeformParameters.h"
 #include "formats/common/EffectAdapter.h"
 #include "formats/common/StateEnvelope.h"
+#include "support/Vst2Face.h"
 
 namespace {
 
@@ -23,9 +25,9 @@ using Type = formats::ParameterEvent::Type;
 /// The effect the last adapter made, so tests can act as its editor would.
 CEdgeformEffect* lastEffect = nullptr;
 
-CCorvelAudioEffectX* makeEffect(corvel::EffectHost& host, int32_t channels)
+CCorvelEffect* makeEffect(corvel::EffectHost& host, int32_t channels)
 {
-    lastEffect = new CEdgeformEffect(nullptr, channels, &host);
+    lastEffect = new CEdgeformEffect(host, channels);
     return lastEffect;
 }
 
@@ -83,7 +85,7 @@ TEST(EffectAdapterChannels, TheChannelModeIsTheCallersNotTheModuleName)
     EffectAdapter mono(makeEffect, 1, host, nullptr, nullptr);
     ASSERT_TRUE(mono.valid());
     EXPECT_EQ(lastEffect->getMaxChannels(), 1);
-    EXPECT_EQ(lastEffect->getAeffect()->numInputs, 1);
+    EXPECT_EQ(lastEffect->getActiveInputs(), 1);
 }
 
 TEST_F(EffectAdapterTest, ResumingAnnouncesNothingTheHostAlreadyHas)
@@ -256,11 +258,11 @@ TEST_F(EffectAdapterTest, StateRoundTripsWithoutEventsAndRefusalsChangeNothing)
 /// every value at `value`, and no bank-wide options (the options area left blank).
 std::vector<uint8_t> presetProgram(const char* name, float value)
 {
-    CEdgeformEffect source(nullptr, 2);
+    corvel::SilentEffectHost host;
+    CEdgeformEffect source(host, 2);
     for (int32_t i = 0; i < edgeform::kEdgeformParameterCount; ++i)
         source.setParameter(i, value);
-    std::vector<char> text(name, name + std::strlen(name) + 1);
-    source.setProgramName(text.data());
+    source.setProgramName(name);
     void* data = nullptr;
     const int32_t size = source.getChunk(&data, true);
     std::vector<uint8_t> chunk(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
@@ -284,11 +286,10 @@ TEST_F(EffectAdapterTest, OneProgramReplacesThePlayingProgramAloneAndTheBypassTr
     const std::vector<uint8_t> envelope = formats::wrapProgramState(program.data(), program.size());
     ASSERT_TRUE(adapter.loadState(envelope.data(), envelope.size(), true));
     EXPECT_TRUE(drain(adapter).empty());
-    char name[32] = {};
-    effect->getProgramName(name);
-    EXPECT_STREQ(name, "Loaded One");
+    EXPECT_STREQ(effect->programName(), "Loaded One");
     EXPECT_EQ(effect->getProgram(), 2);
-    CEdgeformEffect expected(nullptr, 2);
+    corvel::SilentEffectHost expectedHost;
+    CEdgeformEffect expected(expectedHost, 2);
     for (int32_t i = 0; i < adapter.parameterCount(); ++i) {
         expected.setParameter(i, 0.25f);
         EXPECT_EQ(adapter.parameterValue(i), expected.getParameter(i)) << i;
@@ -331,16 +332,17 @@ TEST_F(EffectAdapterTest, OneProgramReplacesThePlayingProgramAloneAndTheBypassTr
 
 TEST_F(EffectAdapterTest, TextsAreTheEffectsOwnForAnyValue)
 {
+    testing_host::Vst2Face vst2(nullptr);
     for (int32_t i = 0; i < adapter.parameterCount(); ++i) {
         for (float v : {0.0f, 0.37f, 1.0f}) {
             char text[64];
             ASSERT_TRUE(adapter.valueText(i, v, text, sizeof(text)));
             // The same text the VST2 face shows once the value is current.
-            effect->setParameter(i, v);
+            vst2->setParameter(i, v);
             char display[64] = {};
             char label[64] = {};
-            effect->getParameterDisplay(i, display);
-            effect->getParameterLabel(i, label);
+            vst2->getParameterDisplay(i, display);
+            vst2->getParameterLabel(i, label);
             const std::string expected = label[0] != 0 ? std::string(display) + " " + label : display;
             EXPECT_EQ(text, expected) << i << " " << v;
         }
@@ -393,13 +395,13 @@ namespace {
 /// An effect whose engine cannot start: it throws where memory would run out.
 class FailingEffect : public CEdgeformEffect {
 public:
-    explicit FailingEffect(corvel::EffectHost& host) : CEdgeformEffect(nullptr, 2, &host) {}
+    explicit FailingEffect(corvel::EffectHost& host) : CEdgeformEffect(host, 2) {}
 
 protected:
     int32_t resumeEngine(int32_t /*channels*/, bool /*channelsChanged*/) override { throw std::bad_alloc(); }
 };
 
-CCorvelAudioEffectX* makeFailingEffect(corvel::EffectHost& host, int32_t /*channels*/)
+CCorvelEffect* makeFailingEffect(corvel::EffectHost& host, int32_t /*channels*/)
 {
     return new FailingEffect(host);
 }

@@ -17,9 +17,9 @@ namespace {
 
 CEdgeformEffect* lastEffect = nullptr;
 
-CCorvelAudioEffectX* makeEffect(corvel::EffectHost& host, int32_t channels)
+CCorvelEffect* makeEffect(corvel::EffectHost& host, int32_t channels)
 {
-    lastEffect = new CEdgeformEffect(nullptr, channels, &host);
+    lastEffect = new CEdgeformEffect(host, channels);
     return lastEffect;
 }
 

@@ -23,6 +23,7 @@
 #include "integration/LoadedModule.h"
 #include "support/HostRequests.h"
 #include "support/ScriptedHost.h"
+#include "support/Vst2Face.h"
 
 namespace {
 
@@ -102,15 +103,15 @@ std::vector<float> parametersOf(const Instance& instance)
     formats::StateContents contents;
     EXPECT_EQ(formats::unwrapState(saved.value.data(), saved.value.size(), &contents), formats::StateCheck::kOk);
     testing_host::ScriptedHost host;
-    CEdgeformEffect effect(&testing_host::ScriptedHost::callback);
-    AEffect* record = effect.getAeffect();
+    testing_host::Vst2Face effect(&testing_host::ScriptedHost::callback);
+    AEffect* record = effect.record();
     dispatch(record, effOpen);
     Bytes chunk(contents.payload, contents.payload + contents.payloadSize);
     EXPECT_EQ(dispatch(record, effSetChunk, 0, static_cast<intptr_t>(chunk.size()), chunk.data()), 1);
     dispatch(record, effSetProgram, 0, static_cast<intptr_t>(contents.program));
     std::vector<float> values;
     for (uint32_t i = 0; i < lv2_test::kControlPorts; ++i)
-        values.push_back(effect.getParameter(static_cast<int32_t>(i)));
+        values.push_back(effect->getParameter(static_cast<int32_t>(i)));
     return values;
 }
 
@@ -509,10 +510,10 @@ TEST_P(Lv2ModuleTest, TheFactoryPresetsAreFoundAndGiveTheParametersOfTheirPreset
                                            (name.substr(at + separator.size()) + ".kpt");
 
         testing_host::ScriptedHost host;
-        CEdgeformEffect fromFile(&testing_host::ScriptedHost::callback);
-        dispatch(fromFile.getAeffect(), effOpen);
-        char error[CCorvelAudioEffectX::kErrorTextSize] = {};
-        ASSERT_TRUE(fromFile.loadPresetFile(file.c_str(), error)) << error;
+        testing_host::Vst2Face fromFile(&testing_host::ScriptedHost::callback);
+        dispatch(fromFile.record(), effOpen);
+        char error[CCorvelEffect::kErrorTextSize] = {};
+        ASSERT_TRUE(fromFile.effect().loadPresetFile(file.c_str(), error)) << error;
 
         Instance lv2(plugin(), 48000.0, urids, channels());
         LilvState* state = lilv_state_new_from_world(world().world, &urids.map, preset);
@@ -524,7 +525,7 @@ TEST_P(Lv2ModuleTest, TheFactoryPresetsAreFoundAndGiveTheParametersOfTheirPreset
         lv2.run(signal(channels(), 64), 0, 64, out);
         const std::vector<float> values = parametersOf(lv2);
         for (uint32_t i = 0; i < lv2_test::kControlPorts; ++i)
-            EXPECT_EQ(values[i], fromFile.getParameter(static_cast<int32_t>(i)))
+            EXPECT_EQ(values[i], fromFile->getParameter(static_cast<int32_t>(i)))
                 << edgeform::kEdgeformParameters[i].name;
         ++checked;
     }

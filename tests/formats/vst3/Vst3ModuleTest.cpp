@@ -26,6 +26,7 @@
 #include "platform/PluginModule.h"
 #include "support/HostRequests.h"
 #include "support/ScriptedHost.h"
+#include "support/Vst2Face.h"
 
 namespace {
 
@@ -590,14 +591,14 @@ TEST_P(Vst3ModuleTest, EachFactoryPresetFileChangesThePlayingProgramAsTheLoadMen
             // also brings its dither option, which a VST3 preset leaves as it was.
             auto loadMenu = [&](const Bytes& bank, bool dither) {
                 testing_host::ScriptedHost host;
-                CEdgeformEffect menu(&testing_host::ScriptedHost::callback, channels());
-                dispatch(menu.getAeffect(), effOpen);
-                EXPECT_TRUE(vstLoadBank(menu.getAeffect(), bank));
-                menu.setProgram(kPlaying);
-                char error[CCorvelAudioEffectX::kErrorTextSize] = {};
-                EXPECT_TRUE(menu.loadPresetFile(kpt.path().string().c_str(), error)) << error;
-                menu.setDitherEnabled(dither);
-                return vstBank(menu.getAeffect());
+                testing_host::Vst2Face menu(&testing_host::ScriptedHost::callback, channels());
+                dispatch(menu.record(), effOpen);
+                EXPECT_TRUE(vstLoadBank(menu.record(), bank));
+                menu->setProgram(kPlaying);
+                char error[CCorvelEffect::kErrorTextSize] = {};
+                EXPECT_TRUE(menu.effect().loadPresetFile(kpt.path().string().c_str(), error)) << error;
+                menu.effect().setDitherEnabled(dither);
+                return vstBank(menu.record());
             };
             // A host loading the preset: the component's state, then the controller's.
             auto loadPreset = [&](Vst3Instance& plugin, const Bytes& bank) {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "CommonPluginCode/CCorvelAudioEffectX.h"
+#include "CommonPluginCode/CCorvelEffect.h"
 #include "CommonPluginCode/ChunkByteOrder.h"
 #include "platform/FileSystem.h"
 #include "platform/MessageBox.h"
@@ -27,7 +27,7 @@ constexpr const char* kNewerVersionQuestion =
 void setError(char* error, const char* text)
 {
     if (error != nullptr)
-        std::snprintf(error, CCorvelAudioEffectX::kErrorTextSize, "%s", text);
+        std::snprintf(error, CCorvelEffect::kErrorTextSize, "%s", text);
 }
 
 /// The program name a preset path gives: the text between the last '/', '\' or ':'
@@ -47,7 +47,7 @@ std::string presetNameFromPath(const std::string& path)
 // ---------------------------------------------------------------------------------
 // Chunk composition
 
-void CCorvelAudioEffectX::writeChunkHeader(uint8_t* destination, bool bank) const
+void CCorvelEffect::writeChunkHeader(uint8_t* destination, bool bank) const
 {
     corvel::writeWord(destination, 0, bank ? bankChunkId : programChunkId);
     corvel::writeWord(destination, 4, chunkVersion);
@@ -55,14 +55,14 @@ void CCorvelAudioEffectX::writeChunkHeader(uint8_t* destination, bool bank) cons
     writeStateExtension(destination + kExtensionOffset);
 }
 
-void CCorvelAudioEffectX::writeProgramChunk(uint8_t* destination) const
+void CCorvelEffect::writeProgramChunk(uint8_t* destination) const
 {
     writeChunkHeader(destination, false);
     if (const corvel::EffectProgram* program = currentProgram())
         program->store(destination + kNameOffset);
 }
 
-void CCorvelAudioEffectX::writeBankChunk(uint8_t* destination) const
+void CCorvelEffect::writeBankChunk(uint8_t* destination) const
 {
     writeChunkHeader(destination, true);
     std::memset(destination + kNameOffset, 0, corvel::kProgramNameSize);
@@ -71,7 +71,7 @@ void CCorvelAudioEffectX::writeBankChunk(uint8_t* destination) const
         programs[i]->store(destination + kRecordsOffset + static_cast<size_t>(i * programRecordSize));
 }
 
-void CCorvelAudioEffectX::prepareChunkForHost(uint8_t* chunk, bool bank) const
+void CCorvelEffect::prepareChunkForHost(uint8_t* chunk, bool bank) const
 {
     corvel::wordsToWire(chunk, static_cast<size_t>(bank ? bankChunkSize : programChunkSize));
     corvel::nameFromWire(chunk + kNameOffset, corvel::kProgramNameSize);
@@ -82,7 +82,7 @@ void CCorvelAudioEffectX::prepareChunkForHost(uint8_t* chunk, bool bank) const
     }
 }
 
-int32_t CCorvelAudioEffectX::getChunk(void** data, bool isPreset)
+int32_t CCorvelEffect::getChunk(void** data, bool isPreset)
 {
     if (isPreset) {
         writeProgramChunk(transferBuffer.data());
@@ -99,7 +99,7 @@ int32_t CCorvelAudioEffectX::getChunk(void** data, bool isPreset)
 // ---------------------------------------------------------------------------------
 // Chunk loading
 
-int32_t CCorvelAudioEffectX::setChunk(void* data, int32_t byteSize, bool isPreset)
+int32_t CCorvelEffect::setChunk(void* data, int32_t byteSize, bool isPreset)
 {
     if (data == nullptr || byteSize <= 0)
         return 0;
@@ -122,19 +122,19 @@ int32_t CCorvelAudioEffectX::setChunk(void* data, int32_t byteSize, bool isPrese
     return 1;
 }
 
-bool CCorvelAudioEffectX::checkProgramId(uint32_t identifier) const
+bool CCorvelEffect::checkProgramId(uint32_t identifier) const
 {
     return programChunkId == kNoIdentifier || identifier == programChunkId ||
            (alternateProgramChunkId != kNoIdentifier && identifier == alternateProgramChunkId);
 }
 
-void CCorvelAudioEffectX::prepareRecord(uint32_t version, uint8_t* record)
+void CCorvelEffect::prepareRecord(uint32_t version, uint8_t* record)
 {
     corvel::nameFromWire(record, corvel::kProgramNameSize);
     upgradeRecord(version, record);
 }
 
-CCorvelAudioEffectX::ProgramLoad CCorvelAudioEffectX::loadProgramData(uint8_t* chunk, int32_t size)
+CCorvelEffect::ProgramLoad CCorvelEffect::loadProgramData(uint8_t* chunk, int32_t size)
 {
     if (size < static_cast<int32_t>(kRecordsOffset) || !checkProgramId(corvel::readWord(chunk, 0)))
         return ProgramLoad::Refused;
@@ -164,7 +164,7 @@ CCorvelAudioEffectX::ProgramLoad CCorvelAudioEffectX::loadProgramData(uint8_t* c
     return ProgramLoad::Loaded;
 }
 
-bool CCorvelAudioEffectX::loadBankData(uint8_t* chunk, int32_t size)
+bool CCorvelEffect::loadBankData(uint8_t* chunk, int32_t size)
 {
     if (bankChunkId != kNoIdentifier && corvel::readWord(chunk, 0) != bankChunkId)
         return false;
@@ -200,18 +200,18 @@ bool CCorvelAudioEffectX::loadBankData(uint8_t* chunk, int32_t size)
 // ---------------------------------------------------------------------------------
 // A/B compare
 
-void CCorvelAudioEffectX::snapshotToCompare()
+void CCorvelEffect::snapshotToCompare()
 {
     writeProgramChunk(compareBuffer.data());
 }
 
-bool CCorvelAudioEffectX::copyToCompare()
+bool CCorvelEffect::copyToCompare()
 {
     snapshotToCompare();
     return true;
 }
 
-bool CCorvelAudioEffectX::swapCompare()
+bool CCorvelEffect::swapCompare()
 {
     swapBuffer = compareBuffer;
     writeProgramChunk(compareBuffer.data());
@@ -226,7 +226,7 @@ bool CCorvelAudioEffectX::swapCompare()
 // ---------------------------------------------------------------------------------
 // Preset files
 
-bool CCorvelAudioEffectX::openFile(const char* path, const char* mode)
+bool CCorvelEffect::openFile(const char* path, const char* mode)
 {
     if (path == nullptr || mode == nullptr || path[0] == 0 || presetFile != nullptr)
         return false;
@@ -234,7 +234,7 @@ bool CCorvelAudioEffectX::openFile(const char* path, const char* mode)
     return presetFile != nullptr;
 }
 
-bool CCorvelAudioEffectX::closeFile()
+bool CCorvelEffect::closeFile()
 {
     if (presetFile == nullptr)
         return false;
@@ -243,17 +243,17 @@ bool CCorvelAudioEffectX::closeFile()
     return ok;
 }
 
-size_t CCorvelAudioEffectX::readFile(uint8_t* buffer, size_t count)
+size_t CCorvelEffect::readFile(uint8_t* buffer, size_t count)
 {
     return presetFile != nullptr ? std::fread(buffer, 1, count, presetFile) : 0;
 }
 
-bool CCorvelAudioEffectX::writeFile(const uint8_t* data, size_t count)
+bool CCorvelEffect::writeFile(const uint8_t* data, size_t count)
 {
     return presetFile != nullptr && std::fwrite(data, 1, count, presetFile) == count;
 }
 
-bool CCorvelAudioEffectX::savePresetFile(const char* path, char* error)
+bool CCorvelEffect::savePresetFile(const char* path, char* error)
 {
     if (path == nullptr || path[0] == 0) {
         setError(error, "Unable to open preset file");
@@ -281,12 +281,12 @@ bool CCorvelAudioEffectX::savePresetFile(const char* path, char* error)
     return true;
 }
 
-const char* CCorvelAudioEffectX::newerVersionQuestion()
+const char* CCorvelEffect::newerVersionQuestion()
 {
     return kNewerVersionQuestion;
 }
 
-bool CCorvelAudioEffectX::loadPresetFile(const char* path, char* error)
+bool CCorvelEffect::loadPresetFile(const char* path, char* error)
 {
     lastLoadNewer = false;
     if (!openFile(path, "rb")) {
@@ -313,7 +313,7 @@ bool CCorvelAudioEffectX::loadPresetFile(const char* path, char* error)
     return false;
 }
 
-void CCorvelAudioEffectX::presetFileLoaded(const char* path)
+void CCorvelEffect::presetFileLoaded(const char* path)
 {
     if (path == nullptr || currentProgram() == nullptr)
         return;
@@ -332,7 +332,7 @@ void CCorvelAudioEffectX::presetFileLoaded(const char* path)
     currentProgram()->setName(name.c_str());
 }
 
-void CCorvelAudioEffectX::deletePresetFile(const char* path, char* /*error*/)
+void CCorvelEffect::deletePresetFile(const char* path, char* /*error*/)
 {
     if (path != nullptr && path[0] != 0)
         std::remove(path);

@@ -1,4 +1,4 @@
-#include "sdk/AudioEffectX.h"
+#include "formats/vst2/AudioEffectX.h"
 
 AudioEffectX::AudioEffectX(audioMasterCallback master, int32_t programs, int32_t params)
     : AudioEffect(master, programs, params)

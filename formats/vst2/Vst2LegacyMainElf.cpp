@@ -1,7 +1,7 @@
 // The legacy entry name "main" for ELF modules (Linux). A C++ function cannot be called
 // main with this signature, so the symbol gets its name from the assembler.
 
-#include "sdk/AEffect.h"
+#include "formats/vst2/AEffect.h"
 
 extern "C" {
 

@@ -1,4 +1,4 @@
-#include "sdk/AudioEffect.h"
+#include "formats/vst2/AudioEffect.h"
 
 namespace {
 
@@ -144,12 +144,14 @@ intptr_t AudioEffect::dispatcher(int32_t opcode, int32_t index, intptr_t value, 
             return editor->getRect(static_cast<ERect**>(ptr)) ? 1 : 0;
         return 0;
     case effEditOpen:
-        return openEditorWindow(ptr) ? 1 : 0;
+        return editor != nullptr && editor->open(ptr) ? 1 : 0;
     case effEditClose:
-        closeEditorWindow();
+        if (editor != nullptr)
+            editor->close();
         return 0;
     case effEditIdle:
-        idleEditorWindow();
+        if (editor != nullptr)
+            editor->idle();
         return 0;
     case effIdentify:
         return kEffectIdentify;
@@ -161,62 +163,6 @@ intptr_t AudioEffect::dispatcher(int32_t opcode, int32_t index, intptr_t value, 
         return setChunk(ptr, static_cast<int32_t>(value), index != 0);
     default:
         return 0;
-    }
-}
-
-bool AudioEffect::editorWindowSize(int32_t& width, int32_t& height)
-{
-    ERect* rect = nullptr;
-    try {
-        if (editor == nullptr || !editor->getRect(&rect) || rect == nullptr)
-            return false;
-    } catch (...) {
-        return false;
-    }
-    width = rect->right - rect->left;
-    height = rect->bottom - rect->top;
-    return true;
-}
-
-bool AudioEffect::openEditorWindow(void* parent)
-{
-    try {
-        return editor != nullptr && !editorIdleRunning && editor->open(parent);
-    } catch (...) {
-        return false;
-    }
-}
-
-void AudioEffect::closeEditorWindow()
-{
-    try {
-        if (editor != nullptr && editorIdleRunning)
-            editorClosePending = true;
-        else if (editor != nullptr)
-            editor->close();
-    } catch (...) {
-    }
-}
-
-void AudioEffect::idleEditorWindow()
-{
-    if (editor == nullptr || editorIdleRunning)
-        return;
-    struct Running {
-        bool& flag;
-        explicit Running(bool& running) : flag(running) { flag = true; }
-        ~Running() { flag = false; }
-    };
-    try {
-        {
-            const Running running(editorIdleRunning);
-            editor->idle();
-        }
-        if (editorClosePending) {
-            editorClosePending = false;
-            editor->close();
-        }
-    } catch (...) {
     }
 }
 

@@ -1,4 +1,4 @@
-#include "CommonPluginCode/CCorvelAudioEffectX.h"
+#include "CommonPluginCode/CCorvelEffect.h"
 
 #include <algorithm>
 #include <cctype>
@@ -10,19 +10,11 @@
 #include "CommonPluginCode/ParameterCurves.h"
 #include "CommonPluginCode/ParameterText.h"
 #include "platform/MessageBox.h"
-#include "platform/ModulePath.h"
 
 namespace {
 
-constexpr int32_t kWheelIndex = fourCharCode('s', 't', 'C', 'A');
-constexpr int32_t kWheelValue = fourCharCode('W', 'h', 'e', 'e');
-// The window scale message of hosts that zoom plug-in windows on dense screens: the scale
-// factor in opt (1.0 = 100 %). The other formats' faces call setEditorScale.
-constexpr int32_t kScaleIndex = fourCharCode('P', 'r', 'e', 'S');
-constexpr int32_t kScaleValue = fourCharCode('A', 'e', 'C', 's');
-// The host asks with buffers of at least this many bytes for names, labels and texts.
-constexpr size_t kParameterNameSize = 32;
-constexpr size_t kParameterTextSize = kVstMaxParamStrLen;
+// The longest display text a parameter gives (the host read-outs' width).
+constexpr size_t kParameterTextSize = 8;
 
 /// Copies at most size - 1 characters and always terminates.
 void copyText(char* destination, const char* source, size_t size)
@@ -32,51 +24,10 @@ void copyText(char* destination, const char* source, size_t size)
     destination[length] = 0;
 }
 
-bool isMonoModule()
-{
-    return platform::modulePath().find("Mono") != std::string::npos;
-}
-
 }  // namespace
 
-/// The VST2 host behind the effect's audioMaster callback.
-class CCorvelAudioEffectX::AudioMasterHost final : public corvel::EffectHost {
-public:
-    explicit AudioMasterHost(CCorvelAudioEffectX& owner) : effect(owner) {}
-
-    void parameterEdited(int32_t index, float value) override
-    {
-        effect.callHost(audioMasterAutomate, index, 0, nullptr, value);
-    }
-    bool gestureBegan(int32_t index) override { return effect.AudioEffectX::beginEdit(index); }
-    bool gestureEnded(int32_t index) override { return effect.AudioEffectX::endEdit(index); }
-    // The host reads the latency from the record at each resume.
-    void latencyChanged(int32_t samples) override { effect.setInitialDelay(samples); }
-    bool resizeRequested(int32_t width, int32_t height) override { return effect.sizeWindow(width, height); }
-    bool productName(char* text, size_t size) override
-    {
-        char answer[kHostTextSize] = {};
-        const bool known = effect.getHostProductString(answer);
-        copyText(text, answer, size);
-        return known;
-    }
-    bool vendorName(char* text, size_t size) override
-    {
-        char answer[kHostTextSize] = {};
-        const bool known = effect.getHostVendorString(answer);
-        copyText(text, answer, size);
-        return known;
-    }
-    int32_t vendorVersion() override { return effect.getHostVendorVersion(); }
-
-private:
-    CCorvelAudioEffectX& effect;
-};
-
-CCorvelAudioEffectX::CCorvelAudioEffectX(audioMasterCallback master, const CorvelEffectConfig& config,
-                                         corvel::EffectHost* effectHost)
-    : AudioEffectX(master, std::clamp(config.programCount, 1, kMaxPrograms), config.parameterCount),
-      parameterCount(config.parameterCount),
+CCorvelEffect::CCorvelEffect(corvel::EffectHost& effectHost, const CorvelEffectConfig& config)
+    : parameterCount(config.parameterCount),
       programCount(std::clamp(config.programCount, 1, kMaxPrograms)),
       visibleParameterCount(config.parameterCount),
       storedParameterCount(config.storedParameterCount < 0 ? config.parameterCount : config.storedParameterCount),
@@ -84,25 +35,18 @@ CCorvelAudioEffectX::CCorvelAudioEffectX(audioMasterCallback master, const Corve
       alternateProgramChunkId(config.alternateProgramChunkId),
       chunkVersion(config.chunkVersion),
       bankChunkId(config.bankChunkId),
-      parameterTable(config.parameterTable)
+      parameterTable(config.parameterTable),
+      host(&effectHost),
+      nameText(config.effectName != nullptr ? config.effectName : ""),
+      productText(config.productName != nullptr ? config.productName : ""),
+      versionNumber(config.vendorVersion),
+      identifier(config.uniqueId)
 {
-    if (effectHost == nullptr)
-        masterHost = std::make_unique<AudioMasterHost>(*this);
-    host = effectHost != nullptr ? effectHost : masterHost.get();
-    host->productName(hostProduct, sizeof(hostProduct));
-    masterVersion = static_cast<int32_t>(getMasterVersion());
-    host->vendorName(hostVendor, sizeof(hostVendor));
-    hostVendorVersion = host->vendorVersion();
-
-    const int32_t channels = config.channels == 1 || config.channels == 2 ? config.channels
-                                                                       : (isMonoModule() ? 1 : 2);
+    const int32_t channels = config.channels == 1 ? 1 : 2;
     maxChannels.store(channels, std::memory_order_relaxed);
     activeInputs.store(channels, std::memory_order_relaxed);
     activeOutputs.store(channels, std::memory_order_relaxed);
-    setNumInputs(channels);
-    setNumOutputs(channels);
 
-    programsAreChunks(true);
     copyText(productShortName, config.productShortName != nullptr ? config.productShortName : "",
              sizeof(productShortName));
 
@@ -124,15 +68,21 @@ CCorvelAudioEffectX::CCorvelAudioEffectX(audioMasterCallback master, const Corve
     }
 }
 
-CCorvelAudioEffectX::~CCorvelAudioEffectX()
+CCorvelEffect::~CCorvelEffect()
 {
     // A host may end the effect with its window still open: close the window while the
-    // effect it reports to is still whole. The editor object itself goes with the base.
-    if (editor != nullptr)
-        editor->close();
+    // effect it reports to is still whole, then the editor goes.
+    if (editor != nullptr) {
+        try {
+            editor->close();
+        } catch (...) {
+        }
+    }
     if (isOpen)
         close();
     observer = nullptr;
+    delete editor;
+    editor = nullptr;
     for (corvel::EffectProgram*& program : programs) {
         delete program;
         program = nullptr;
@@ -142,19 +92,19 @@ CCorvelAudioEffectX::~CCorvelAudioEffectX()
 // ---------------------------------------------------------------------------------
 // State machine
 
-int32_t CCorvelAudioEffectX::initialise(int32_t channels)
+int32_t CCorvelEffect::initialise(int32_t channels)
 {
     const int32_t result = beginInitialise(channels);
     return result != 0 ? result : finishInitialise();
 }
 
-int32_t CCorvelAudioEffectX::beginInitialise(int32_t channels)
+int32_t CCorvelEffect::beginInitialise(int32_t channels)
 {
     initialised = false;
     return initialiseHook(channels);
 }
 
-void CCorvelAudioEffectX::open()
+void CCorvelEffect::open()
 {
     if (observer != nullptr)
         observer->engineReady(false);
@@ -181,7 +131,7 @@ void CCorvelAudioEffectX::open()
     snapshotToCompare();
 }
 
-void CCorvelAudioEffectX::close()
+void CCorvelEffect::close()
 {
     if (isResumed.load(std::memory_order_relaxed))
         suspend();
@@ -190,7 +140,7 @@ void CCorvelAudioEffectX::close()
     initialised = false;
 }
 
-void CCorvelAudioEffectX::suspend()
+void CCorvelEffect::suspend()
 {
     if (observer != nullptr)
         observer->suspendedChanged(true);
@@ -198,7 +148,7 @@ void CCorvelAudioEffectX::suspend()
     isResumed.store(false, std::memory_order_relaxed);
 }
 
-void CCorvelAudioEffectX::resume()
+void CCorvelEffect::resume()
 {
     if (!isOpen || isResumed.load(std::memory_order_relaxed))
         return;
@@ -234,7 +184,7 @@ void CCorvelAudioEffectX::resume()
     }
 }
 
-void CCorvelAudioEffectX::setSampleRate(float rate)
+void CCorvelEffect::setSampleRate(float rate)
 {
     // A rate that is not a positive finite number cannot drive the coefficients.
     if (!std::isfinite(rate) || rate <= 0.0f || rate == sampleRate)
@@ -250,7 +200,7 @@ void CCorvelAudioEffectX::setSampleRate(float rate)
     }
 }
 
-void CCorvelAudioEffectX::setBlockSize(int32_t size)
+void CCorvelEffect::setBlockSize(int32_t size)
 {
     if (size == blockSize)
         return;
@@ -265,22 +215,22 @@ void CCorvelAudioEffectX::setBlockSize(int32_t size)
     }
 }
 
-bool CCorvelAudioEffectX::computeChannelConfig(int32_t& inputs, int32_t& outputs)
+bool CCorvelEffect::computeChannelConfig(int32_t& inputs, int32_t& outputs)
 {
     const int32_t capacity = maxChannels.load(std::memory_order_relaxed);
     inputs = 0;
-    if (isInputConnected(0)) {
+    if (host->channelConnected(false, 0)) {
         while (inputs < capacity) {
             ++inputs;
-            if (!isInputConnected(inputs))
+            if (!host->channelConnected(false, inputs))
                 break;
         }
     }
     outputs = 0;
-    if (isOutputConnected(0)) {
+    if (host->channelConnected(true, 0)) {
         while (outputs < capacity) {
             ++outputs;
-            if (!isOutputConnected(outputs))
+            if (!host->channelConnected(true, outputs))
                 break;
         }
     }
@@ -292,30 +242,36 @@ bool CCorvelAudioEffectX::computeChannelConfig(int32_t& inputs, int32_t& outputs
            outputs != activeOutputs.load(std::memory_order_relaxed);
 }
 
+void CCorvelEffect::refreshChannels(int32_t& inputs, int32_t& outputs)
+{
+    if (computeChannelConfig(inputs, outputs) && isResumed.load(std::memory_order_relaxed)) {
+        suspend();
+        resume();
+    }
+}
+
+void CCorvelEffect::limitChannels(int32_t channels)
+{
+    suspend();
+    maxChannels.store(std::clamp(channels, 1, 2), std::memory_order_relaxed);
+    resume();
+}
+
 // ---------------------------------------------------------------------------------
 // Processing
 
-void CCorvelAudioEffectX::processReplacing(float** inputs, float** outputs, int32_t frames)
+void CCorvelEffect::processReplacing(float** inputs, float** outputs, int32_t frames)
 {
     runProcess(inputs, outputs, frames, true);
 }
 
-void CCorvelAudioEffectX::process(float** inputs, float** outputs, int32_t frames)
-{
-    processAccumulating(inputs, outputs, frames);
-}
-
-void CCorvelAudioEffectX::processAccumulating(float** inputs, float** outputs, int32_t frames)
+void CCorvelEffect::processAccumulating(float** inputs, float** outputs, int32_t frames)
 {
     runProcess(inputs, outputs, frames, false);
 }
 
-void CCorvelAudioEffectX::runProcess(float** inputs, float** outputs, int32_t frames, bool replacing)
+void CCorvelEffect::runProcess(float** inputs, float** outputs, int32_t frames, bool replacing)
 {
-    if (firstProcessPending.load(std::memory_order_relaxed)) {
-        firstProcessPending.store(false, std::memory_order_relaxed);
-        onFirstProcess(inputs, outputs);
-    }
     if (!isResumed.load(std::memory_order_relaxed))
         return;
 
@@ -336,7 +292,7 @@ void CCorvelAudioEffectX::runProcess(float** inputs, float** outputs, int32_t fr
         errorLatch.store(code, std::memory_order_relaxed);
 }
 
-void CCorvelAudioEffectX::bypassCopy(float** inputs, float** outputs, int32_t frames, bool replacing)
+void CCorvelEffect::bypassCopy(float** inputs, float** outputs, int32_t frames, bool replacing)
 {
     const int32_t channels = activeOutputs.load(std::memory_order_relaxed);
     for (int32_t c = 0; c < channels && c < 2; ++c) {
@@ -366,139 +322,140 @@ void CCorvelAudioEffectX::bypassCopy(float** inputs, float** outputs, int32_t fr
 }
 
 // ---------------------------------------------------------------------------------
-// Host requests
+// Bypass and the editor window
 
-bool CCorvelAudioEffectX::getVendorString(char* text)
-{
-    copyText(text, kVendorName, kVstMaxVendorStrLen);
-    return true;
-}
-
-int32_t CCorvelAudioEffectX::canDo(char* text)
-{
-    const bool mono = maxChannels.load(std::memory_order_relaxed) == 1;
-    if (std::strcmp(text, "1in1out") == 0 || std::strcmp(text, "bypass") == 0)
-        return 1;
-    if (std::strcmp(text, "2in2out") == 0)
-        return !mono || std::strcmp(hostProduct, "TCAU") == 0 ? 1 : -1;
-    if (std::strcmp(text, "1in2out") == 0)
-        return mono ? -1 : 1;
-    return 0;
-}
-
-bool CCorvelAudioEffectX::fillPinProperties(int32_t count, int32_t index, VstPinProperties* properties,
-                                            bool isOutput) const
-{
-    properties->flags = 0;
-    if (index >= count || index < 0)
-        return false;
-    if (count == 2 && maxChannels.load(std::memory_order_relaxed) == 2) {
-        properties->flags = kVstPinIsActive | kVstPinUseSpeaker;
-        properties->arrangementType = kSpeakerArrStereo;
-        if (index == 0) {
-            properties->flags |= kVstPinIsStereo;
-            copyText(properties->label, isOutput ? "Stereo Out" : "Stereo In", sizeof(properties->label));
-        }
-        return true;
-    }
-    copyText(properties->label, isOutput ? "Mono Out" : "Mono In", sizeof(properties->label));
-    properties->flags = kVstPinIsActive | kVstPinUseSpeaker;
-    properties->arrangementType = kSpeakerArrMono;
-    return true;
-}
-
-bool CCorvelAudioEffectX::getInputProperties(int32_t index, VstPinProperties* properties)
-{
-    int32_t inputs = 0;
-    int32_t outputs = 0;
-    if (computeChannelConfig(inputs, outputs) && isResumed.load(std::memory_order_relaxed)) {
-        suspend();
-        resume();
-    }
-    return fillPinProperties(inputs, index, properties, false);
-}
-
-bool CCorvelAudioEffectX::getOutputProperties(int32_t index, VstPinProperties* properties)
-{
-    int32_t inputs = 0;
-    int32_t outputs = 0;
-    if (computeChannelConfig(inputs, outputs) && isResumed.load(std::memory_order_relaxed)) {
-        suspend();
-        resume();
-    }
-    return fillPinProperties(outputs, index, properties, true);
-}
-
-bool CCorvelAudioEffectX::setSpeakerArrangement(void* /*input*/, void* /*output*/)
-{
-    return false;
-}
-
-bool CCorvelAudioEffectX::setBypass(bool onOff)
+void CCorvelEffect::setBypass(bool onOff)
 {
     if (observer != nullptr)
         observer->bypassChanged(onOff);
     bypassed.store(onOff, std::memory_order_relaxed);
-    return true;
 }
 
-intptr_t CCorvelAudioEffectX::vendorSpecific(int32_t index, intptr_t value, void* /*ptr*/, float opt)
+void CCorvelEffect::setEditor(corvel::EffectEditor* newEditor)
 {
-    if (editor != nullptr && index == kWheelIndex && value == kWheelValue)
-        return editor->onWheel(opt) ? 1 : 0;
-    if (index == kScaleIndex && value == kScaleValue)
-        return setEditorScale(opt) ? 1 : 0;
-    return 0;
+    editor = newEditor;
 }
 
-bool CCorvelAudioEffectX::setEditorScale(float scale)
+bool CCorvelEffect::editorWindowSize(int32_t& width, int32_t& height)
 {
-    return editor != nullptr && editor->setHostScale(scale);
+    try {
+        return editor != nullptr && editor->getSize(width, height);
+    } catch (...) {
+        return false;
+    }
 }
 
-int32_t CCorvelAudioEffectX::beginLoadBank(void* /*bank*/)
+bool CCorvelEffect::openEditorWindow(void* parent)
 {
-    return masterVersion >= 2300 ? 1 : 0;
+    try {
+        return editor != nullptr && !editorIdleRunning && editor->open(parent);
+    } catch (...) {
+        return false;
+    }
 }
 
-int32_t CCorvelAudioEffectX::beginLoadProgram(void* /*program*/)
+void CCorvelEffect::closeEditorWindow()
 {
-    return masterVersion >= 2300 ? 1 : 0;
+    try {
+        if (editor != nullptr && editorIdleRunning)
+            editorClosePending = true;
+        else if (editor != nullptr)
+            editor->close();
+    } catch (...) {
+    }
 }
 
-void CCorvelAudioEffectX::setNoLatencyMode(bool on)
+void CCorvelEffect::idleEditorWindow()
+{
+    if (editor == nullptr || editorIdleRunning)
+        return;
+    struct Running {
+        bool& flag;
+        explicit Running(bool& running) : flag(running) { flag = true; }
+        ~Running() { flag = false; }
+    };
+    try {
+        {
+            const Running running(editorIdleRunning);
+            editor->idle();
+        }
+        if (editorClosePending) {
+            editorClosePending = false;
+            editor->close();
+        }
+    } catch (...) {
+    }
+}
+
+bool CCorvelEffect::editorKey(bool down, int32_t character, uint8_t virtualKey, uint8_t modifiers)
+{
+    try {
+        if (editor == nullptr)
+            return false;
+        return down ? editor->keyDown(character, virtualKey, modifiers) : editor->keyUp(character, virtualKey, modifiers);
+    } catch (...) {
+        return false;
+    }
+}
+
+bool CCorvelEffect::setEditorKnobMode(int32_t mode)
+{
+    try {
+        return editor != nullptr && editor->setKnobMode(mode);
+    } catch (...) {
+        return false;
+    }
+}
+
+bool CCorvelEffect::editorWheel(float distance)
+{
+    try {
+        return editor != nullptr && editor->onWheel(distance);
+    } catch (...) {
+        return false;
+    }
+}
+
+bool CCorvelEffect::setEditorScale(float scale)
+{
+    try {
+        return editor != nullptr && editor->setHostScale(scale);
+    } catch (...) {
+        return false;
+    }
+}
+
+void CCorvelEffect::setNoLatencyMode(bool on)
 {
     noLatencyMode = on;
     if (isOpen)
         updateLatency();
 }
 
-void CCorvelAudioEffectX::setChunkCompatibility(bool /*compatible*/)
-{
-    programsAreChunks(true);
-}
-
 // ---------------------------------------------------------------------------------
 // Parameters
 
-void CCorvelAudioEffectX::setParameter(int32_t index, float value)
+void CCorvelEffect::setParameter(int32_t index, float value)
 {
     if (!validParameter(index) || editHeld[index].load(std::memory_order_relaxed))
         return;
     applyParameter(index, value);
 }
 
-void CCorvelAudioEffectX::setParameterAutomated(int32_t index, float value)
+void CCorvelEffect::setParameterAutomated(int32_t index, float value)
 {
     if (!validParameter(index))
         return;
     // A NaN would poison the host's automation lane as well as our state.
     const float announced = std::isnan(value) ? getParameterDefault(index) : value;
     applyParameter(index, announced);
-    host->parameterEdited(index, announced);
+    if (inEngineResume)
+        host->parameterRestated(index, announced);
+    else
+        host->parameterEdited(index, announced);
 }
 
-void CCorvelAudioEffectX::applyParameter(int32_t index, float value)
+void CCorvelEffect::applyParameter(int32_t index, float value)
 {
     if (!parameterUpdatesEnabled.load(std::memory_order_relaxed) || !validParameter(index))
         return;
@@ -511,14 +468,14 @@ void CCorvelAudioEffectX::applyParameter(int32_t index, float value)
         observer->parameterChanged(index, value);
 }
 
-float CCorvelAudioEffectX::sanitizedValue(int32_t index, float value) const
+float CCorvelEffect::sanitizedValue(int32_t index, float value) const
 {
     if (std::isnan(value))
         value = getParameterDefault(index);
     return std::clamp(value, 0.0f, 1.0f);
 }
 
-float CCorvelAudioEffectX::getParameter(int32_t index)
+float CCorvelEffect::getParameter(int32_t index)
 {
     if (!validParameter(index))
         return 0.0f;
@@ -526,72 +483,53 @@ float CCorvelAudioEffectX::getParameter(int32_t index)
     return program != nullptr ? program->getValue(mapIndex(index)) : 0.0f;
 }
 
-float CCorvelAudioEffectX::getParameterDefault(int32_t index) const
+float CCorvelEffect::getParameterDefault(int32_t index) const
 {
     const int32_t mapped = mapIndex(index);
     return mapped >= 0 && mapped < parameterCount ? parameterTable[mapped].defaultValue : 0.0f;
 }
 
-float CCorvelAudioEffectX::getRealValue(int32_t index) const
+float CCorvelEffect::getRealValue(int32_t index) const
 {
     return validParameter(index) ? realValues[index].load(std::memory_order_relaxed) : 0.0f;
 }
 
-double CCorvelAudioEffectX::toRealValue(float v, float minValue, float maxValue, int16_t curve,
+double CCorvelEffect::toRealValue(float v, float minValue, float maxValue, int16_t curve,
                                         bool stretch) const
 {
     return corvel::toRealValue(v, minValue, maxValue, curve, stretch, switchThreshold);
 }
 
-double CCorvelAudioEffectX::stretchValue(double v) const
+double CCorvelEffect::stretchValue(double v) const
 {
     return corvel::stretchValue(v);
 }
 
-bool CCorvelAudioEffectX::beginEdit(int32_t index)
+void CCorvelEffect::beginEdit(int32_t index)
 {
     if (validParameter(index))
         editHeld[index].store(true, std::memory_order_relaxed);
     host->gestureBegan(index);
-    return false;
 }
 
-bool CCorvelAudioEffectX::endEdit(int32_t index)
+void CCorvelEffect::endEdit(int32_t index)
 {
     host->gestureEnded(index);
     if (validParameter(index))
         editHeld[index].store(false, std::memory_order_relaxed);
-    return false;
 }
 
-void CCorvelAudioEffectX::getParameterName(int32_t index, char* text)
+const char* CCorvelEffect::parameterName(int32_t index) const
 {
-    text[0] = 0;
-    if (validParameter(index))
-        copyText(text, parameterTable[mapIndex(index)].name, kParameterNameSize);
+    return validParameter(index) ? parameterTable[mapIndex(index)].name : "";
 }
 
-void CCorvelAudioEffectX::getParameterLabel(int32_t index, char* text)
+const char* CCorvelEffect::parameterLabel(int32_t index) const
 {
-    text[0] = 0;
-    if (validParameter(index))
-        copyText(text, corvel::parameterLabel(parameterTable[mapIndex(index)].displayType), kParameterTextSize);
+    return validParameter(index) ? corvel::parameterLabel(parameterTable[mapIndex(index)].displayType) : "";
 }
 
-void CCorvelAudioEffectX::getParameterDisplay(int32_t index, char* text)
-{
-    text[0] = 0;
-    if (!validParameter(index))
-        return;
-    const corvel::ParameterDescriptor& descriptor = parameterTable[mapIndex(index)];
-    const float v = getParameter(index);
-    if (customParameterDisplay(index, v, text))
-        return;
-    const double x = toRealValue(v, descriptor.minValue, descriptor.maxValue, descriptor.curve, true);
-    corvel::formatHostDisplay(descriptor, v, x, text, kParameterTextSize);
-}
-
-bool CCorvelAudioEffectX::formatParameterValue(int32_t index, float value, char* text, size_t size)
+bool CCorvelEffect::formatParameterValue(int32_t index, float value, char* text, size_t size)
 {
     if (text == nullptr || size == 0)
         return false;
@@ -609,7 +547,7 @@ bool CCorvelAudioEffectX::formatParameterValue(int32_t index, float value, char*
     return true;
 }
 
-bool CCorvelAudioEffectX::parseParameterText(int32_t index, const char* text, float* value) const
+bool CCorvelEffect::parseParameterText(int32_t index, const char* text, float* value) const
 {
     if (!validParameter(index) || text == nullptr || value == nullptr)
         return false;
@@ -644,47 +582,27 @@ bool CCorvelAudioEffectX::parseParameterText(int32_t index, const char* text, fl
     return true;
 }
 
-bool CCorvelAudioEffectX::getParameterProperties(int32_t index, VstParameterProperties* properties)
-{
-    std::memset(properties, 0, sizeof(*properties));
-    if (!validParameter(index))
-        return false;
-    const corvel::ParameterDescriptor& descriptor = parameterTable[mapIndex(index)];
-    copyText(properties->shortLabel, descriptor.shortName, sizeof(properties->shortLabel));
-    copyText(properties->label, descriptor.name, sizeof(properties->label));
-    properties->displayIndex = static_cast<int16_t>(index);
-    properties->flags = kVstParameterSupportsDisplayIndex;
-    if (descriptor.isSwitch)
-        properties->flags |= kVstParameterIsSwitch;
-    return true;
-}
-
-bool CCorvelAudioEffectX::canParameterBeAutomated(int32_t /*index*/)
-{
-    return true;
-}
-
 // ---------------------------------------------------------------------------------
 // Programs
 
-corvel::EffectProgram* CCorvelAudioEffectX::programAt(int32_t index) const
+corvel::EffectProgram* CCorvelEffect::programAt(int32_t index) const
 {
     return index >= 0 && index < programCount ? programs[index] : nullptr;
 }
 
-corvel::EffectProgram* CCorvelAudioEffectX::currentProgram() const
+corvel::EffectProgram* CCorvelEffect::currentProgram() const
 {
     return programAt(curProgram.load(std::memory_order_relaxed));
 }
 
-void CCorvelAudioEffectX::applyProgram(corvel::EffectProgram& program)
+void CCorvelEffect::applyProgram(corvel::EffectProgram& program)
 {
     for (int32_t i = 0; i < storedParameterCount && i < parameterCount; ++i)
         setParameterAutomated(i, program.getValue(i));
     afterProgramApplied();
 }
 
-void CCorvelAudioEffectX::setProgram(int32_t program)
+void CCorvelEffect::setProgram(int32_t program)
 {
     corvel::EffectProgram* selected = programAt(program);
     if (selected == nullptr)
@@ -698,7 +616,7 @@ void CCorvelAudioEffectX::setProgram(int32_t program)
     }
 }
 
-void CCorvelAudioEffectX::setProgramName(char* name)
+void CCorvelEffect::setProgramName(const char* name)
 {
     corvel::EffectProgram* program = currentProgram();
     if (program == nullptr)
@@ -711,32 +629,29 @@ void CCorvelAudioEffectX::setProgramName(char* name)
     }
 }
 
-void CCorvelAudioEffectX::getProgramName(char* name)
+const char* CCorvelEffect::programName() const
 {
     const corvel::EffectProgram* program = currentProgram();
-    copyText(name, program != nullptr ? program->getName() : "", corvel::kProgramNameSize);
+    return program != nullptr ? program->getName() : "";
 }
 
-bool CCorvelAudioEffectX::getProgramNameIndexed(int32_t /*category*/, int32_t index, char* text)
+const char* CCorvelEffect::programName(int32_t index) const
 {
     const corvel::EffectProgram* program = programAt(index);
-    if (program == nullptr)
-        return false;
-    copyText(text, program->getName(), corvel::kProgramNameSize);
-    return true;
+    return program != nullptr ? program->getName() : nullptr;
 }
 
 // ---------------------------------------------------------------------------------
 // Editor queries and errors
 
-bool CCorvelAudioEffectX::hasProcessedSinceQuery()
+bool CCorvelEffect::hasProcessedSinceQuery()
 {
     if (isResumed.load(std::memory_order_relaxed) && !bypassed.load(std::memory_order_relaxed))
         return processedSinceQuery.exchange(false, std::memory_order_relaxed);
     return true;
 }
 
-bool CCorvelAudioEffectX::reportError(int32_t code)
+bool CCorvelEffect::reportError(int32_t code)
 {
     if (code == 0)
         return false;
@@ -746,9 +661,8 @@ bool CCorvelAudioEffectX::reportError(int32_t code)
     if (host->productName(product, sizeof(product)) && product[0] != 0)
         copyText(caption, product, sizeof(caption));
     char name[kHostTextSize] = "CorvelBaseEffect";
-    char effectName[kHostTextSize] = {};
-    if (getEffectName(effectName) && effectName[0] != 0)
-        copyText(name, effectName, sizeof(name));
+    if (nameText[0] != 0)
+        copyText(name, nameText, sizeof(name));
     char message[kHostTextSize + 32];
     std::snprintf(message, sizeof(message), "%s: Fatal Error Occured", name);
     // An open editor shows it inside its window, so the host's thread never waits on it.
@@ -757,7 +671,7 @@ bool CCorvelAudioEffectX::reportError(int32_t code)
     return true;
 }
 
-void CCorvelAudioEffectX::reportLatchedError()
+void CCorvelEffect::reportLatchedError()
 {
     const int32_t code = errorLatch.load(std::memory_order_relaxed);
     if (code != 0 && !errorReported.load(std::memory_order_relaxed)) {

@@ -1,7 +1,9 @@
 #pragma once
-// The reusable effect framework: host requests, the open/resume state machine,
-// channel negotiation, processing entry and bypass, the parameter model, programs
-// and error reporting. A product effect derives from it and fills in the hooks.
+// The reusable effect framework, the core every plug-in format face drives: the
+// open/resume state machine, channel negotiation, processing and bypass, the parameter
+// model, programs, state and error reporting. It knows no plug-in format: it reports to
+// its host through corvel::EffectHost. A product effect derives from it and fills in
+// the hooks.
 
 #include <atomic>
 #include <cstdio>
@@ -11,10 +13,10 @@
 
 #include "CommonPluginCode/CEffectObserver.h"
 #include "CommonPluginCode/CPresetBarObserver.h"
+#include "CommonPluginCode/EffectEditor.h"
 #include "CommonPluginCode/EffectHost.h"
 #include "CommonPluginCode/EffectProgram.h"
 #include "CommonPluginCode/ParameterDescriptor.h"
-#include "sdk/AudioEffectX.h"
 
 /// Construction arguments a product effect hands to the framework.
 struct CorvelEffectConfig {
@@ -25,47 +27,78 @@ struct CorvelEffectConfig {
     uint32_t chunkVersion;
     uint32_t bankChunkId;
     const char* productShortName;
+    /// The effect's name and product name as hosts list them, and its version as one
+    /// number (1.3.1 is 1301).
+    const char* effectName = "";
+    const char* productName = "";
+    int32_t vendorVersion = 0;
+    /// The four-character code hosts that list effects by code know it by.
+    int32_t uniqueId = 0;
     const corvel::ParameterDescriptor* parameterTable;
     int32_t storedParameterCount;   ///< -1: all parameters
-    /// Channels of the effect: 1 or 2, or 0 to follow the module's file name (a name
-    /// holding "Mono" makes a one-channel effect).
-    int32_t channels = 0;
+    /// Channels of the effect: 1 or 2.
+    int32_t channels = 2;
 };
 
 /// Framework layer of an effect. The host calls the processing entries on its audio
 /// thread and every other request on its UI thread; automation may come from a third
 /// thread. Values crossing threads are relaxed atomics; no lock is taken.
-class CCorvelAudioEffectX : public AudioEffectX {
+class CCorvelEffect {
 public:
     static constexpr int32_t kMaxPrograms = 64;
     static constexpr size_t kHostTextSize = 256;
     /// The maker's name, as hosts list it.
     static constexpr const char* kVendorName = "Kelt Corvel";
 
-    /// Reports to `host`, or, without one, to the VST2 host behind `audioMaster`.
-    CCorvelAudioEffectX(audioMasterCallback audioMaster, const CorvelEffectConfig& config,
-                        corvel::EffectHost* host = nullptr);
-    ~CCorvelAudioEffectX() override;
+    /// Reports to `host`, which outlives the effect.
+    CCorvelEffect(corvel::EffectHost& host, const CorvelEffectConfig& config);
+    virtual ~CCorvelEffect();
+    CCorvelEffect(const CCorvelEffect&) = delete;
+    CCorvelEffect& operator=(const CCorvelEffect&) = delete;
 
     /// Whom the effect tells what it does (edits, gestures, latency, size requests). [any thread]
     corvel::EffectHost& effectHost() const { return *host; }
     int32_t getParameterCount() const { return parameterCount; }
     int32_t getProgramCount() const { return programCount; }
-    /// The host's scale for the editor's window (1.0 = 100 %); false without an editor or
-    /// for a value it does not take. [main thread]
-    bool setEditorScale(float scale);
+
+    // -- Identity [any thread] --------------------------------------------------------
+    const char* effectName() const { return nameText; }
+    const char* productName() const { return productText; }
+    const char* vendorName() const { return kVendorName; }
+    int32_t vendorVersion() const { return versionNumber; }
+    int32_t uniqueId() const { return identifier; }
 
     // -- State machine [main thread] ------------------------------------------------
-    void open() override;
-    void close() override;
-    void suspend() override;
-    void resume() override;
-    void setSampleRate(float rate) override;
-    void setBlockSize(int32_t size) override;
+    virtual void open();
+    virtual void close();
+    virtual void suspend();
+    virtual void resume();
+    /// A rate that is not a positive finite number is ignored.
+    virtual void setSampleRate(float rate);
+    virtual void setBlockSize(int32_t size);
+    float getSampleRate() const { return sampleRate; }
+    int32_t getBlockSize() const { return blockSize; }
+    /// The channels the host connects now (see EffectHost::channelConnected), capped at the
+    /// effect's; a running effect restarts when they changed.
+    void refreshChannels(int32_t& inputs, int32_t& outputs);
+    /// The latency in frames the effect reports once it runs at `rate`, without starting it.
+    virtual int32_t latencyAt(double /*rate*/) const { return 0; }
+    /// Runs with at most `channels` from now on: suspends, caps and resumes. [main thread,
+    /// or inside the first processing call after a resume]
+    void limitChannels(int32_t channels);
 
     // -- Processing [audio thread] --------------------------------------------------
-    void processReplacing(float** inputs, float** outputs, int32_t frames) override;
-    void process(float** inputs, float** outputs, int32_t frames) override;
+    /// True once after each resume, for a host's rules that look at the first block's
+    /// buffers; clears the mark.
+    bool takeFirstProcess()
+    {
+        if (!firstProcessPending.load(std::memory_order_relaxed))
+            return false;
+        firstProcessPending.store(false, std::memory_order_relaxed);
+        return true;
+    }
+    /// Replaces the outputs with the processed inputs (in place allowed).
+    virtual void processReplacing(float** inputs, float** outputs, int32_t frames);
     /// Accumulating entry: adds the result to what the outputs hold.
     virtual void processAccumulating(float** inputs, float** outputs, int32_t frames);
     /// Forgets the audio processed so far (look-ahead, envelopes, DC estimate, meters;
@@ -74,28 +107,22 @@ public:
     /// [audio thread, between blocks]
     virtual void resetProcessing() {}
 
-    // -- Host requests [main thread] ------------------------------------------------
-    bool getVendorString(char* text) override;
-    int32_t canDo(char* text) override;
-    bool getInputProperties(int32_t index, VstPinProperties* properties) override;
-    bool getOutputProperties(int32_t index, VstPinProperties* properties) override;
-    bool setSpeakerArrangement(void* input, void* output) override;
-    bool setBypass(bool onOff) override;
-    intptr_t vendorSpecific(int32_t index, intptr_t value, void* ptr, float opt) override;
-    int32_t beginLoadBank(void* bank) override;
-    int32_t beginLoadProgram(void* program) override;
+    // -- Bypass [any thread] --------------------------------------------------------
+    /// The host's (or the options menu's) bypass: the inputs pass unchanged.
+    virtual void setBypass(bool onOff);
 
     // -- Parameters [any thread] ----------------------------------------------------
-    void setParameter(int32_t index, float value) override;
-    void setParameterAutomated(int32_t index, float value) override;
-    float getParameter(int32_t index) override;
-    bool beginEdit(int32_t index) override;
-    bool endEdit(int32_t index) override;
-    void getParameterName(int32_t index, char* text) override;
-    void getParameterLabel(int32_t index, char* text) override;
-    void getParameterDisplay(int32_t index, char* text) override;
-    bool getParameterProperties(int32_t index, VstParameterProperties* properties) override;
-    bool canParameterBeAutomated(int32_t index) override;
+    /// A value from the host; ignored while the user holds that parameter in the window.
+    virtual void setParameter(int32_t index, float value);
+    /// A value the effect sets itself (its window, a program): applied and told the host.
+    virtual void setParameterAutomated(int32_t index, float value);
+    virtual float getParameter(int32_t index);
+    /// The user starts or ends an edit of parameter `index` (told the host).
+    virtual void beginEdit(int32_t index);
+    virtual void endEdit(int32_t index);
+    /// The parameter's name and unit label; "" out of range.
+    const char* parameterName(int32_t index) const;
+    const char* parameterLabel(int32_t index) const;
 
     /// The single set path: NaN becomes the default, clamp to 0..1, store, tell the
     /// derived effect (when open) and the editor.
@@ -121,19 +148,23 @@ public:
     virtual void disableParameterUpdates() { parameterUpdatesEnabled.store(false, std::memory_order_relaxed); }
 
     // -- Programs [main thread] -----------------------------------------------------
-    void setProgram(int32_t program) override;
-    void setProgramName(char* name) override;
-    void getProgramName(char* name) override;
-    bool getProgramNameIndexed(int32_t category, int32_t index, char* text) override;
+    /// Selects and applies program `program`; out of range is ignored.
+    virtual void setProgram(int32_t program);
+    int32_t getProgram() const { return curProgram.load(std::memory_order_relaxed); }
+    /// Names the playing program (cut to a program name's length).
+    virtual void setProgramName(const char* name);
+    /// The playing program's name, and program `index`'s (null out of range).
+    const char* programName() const;
+    const char* programName(int32_t index) const;
     /// Sends every stored value through setParameterAutomated, in index order.
     virtual void applyProgram(corvel::EffectProgram& program);
     corvel::EffectProgram* programAt(int32_t index) const;
 
     // -- State chunks [main thread] -------------------------------------------------
     /// Program chunk (isPreset) or bank chunk; *data stays valid until the next request.
-    int32_t getChunk(void** data, bool isPreset) override;
+    virtual int32_t getChunk(void** data, bool isPreset);
     /// Loads a chunk; answers 1, or 0 when refused (state unchanged). The bytes are not changed.
-    int32_t setChunk(void* data, int32_t byteSize, bool isPreset) override;
+    virtual int32_t setChunk(void* data, int32_t byteSize, bool isPreset);
     int32_t getProgramChunkSize() const { return programChunkSize; }
     int32_t getBankChunkSize() const { return bankChunkSize; }
 
@@ -180,6 +211,31 @@ public:
     static const char* newerVersionQuestion();
     virtual void deletePresetFile(const char* path, char* error);
 
+    // -- The editor window [main thread] ---------------------------------------------
+    /// The effect takes ownership of the editor and deletes it when it ends. Null lets go
+    /// of the editor it has without deleting it (an editor whose code goes away first).
+    void setEditor(corvel::EffectEditor* newEditor);
+    corvel::EffectEditor* getEditor() const { return editor; }
+    /// The window as the host's requests drive it; none of these throws. A modal dialog the
+    /// editor opens (the save dialog on Windows) runs the host's message loop, and with it
+    /// the host's idle timer: an idle from inside the editor's own idle is skipped, and a
+    /// close asked for then waits until it returns.
+    /// The window's size in pixels; false without an editor or a size.
+    bool editorWindowSize(int32_t& width, int32_t& height);
+    /// Opens the window inside the host's window `parent`; false when it cannot.
+    bool openEditorWindow(void* parent);
+    /// The window's regular turn (input, drawing, meters).
+    void idleEditorWindow();
+    void closeEditorWindow();
+    /// A key for the window (see EffectEditor::keyDown); false when it did not use it.
+    bool editorKey(bool down, int32_t character, uint8_t virtualKey, uint8_t modifiers);
+    bool setEditorKnobMode(int32_t mode);
+    /// The mouse wheel over the window, in steps, as a host reports it.
+    bool editorWheel(float distance);
+    /// The host's scale for the editor's window (1.0 = 100 %); false without an editor or
+    /// for a value it does not take.
+    bool setEditorScale(float scale);
+
     // -- Editor queries -------------------------------------------------------------
     /// [main thread] True when fresh meter values may exist; clears the mark.
     virtual bool hasProcessedSinceQuery();
@@ -191,7 +247,9 @@ public:
     virtual int32_t getActiveOutputs() const { return activeOutputs.load(std::memory_order_relaxed); }
     virtual void setNoLatencyMode(bool on);
     virtual bool getNoLatencyMode() const { return noLatencyMode; }
-    virtual void setChunkCompatibility(bool compatible);
+    /// The options menu's chunk compatibility choice: states are always chunks, so nothing
+    /// changes.
+    virtual void setChunkCompatibility(bool /*compatible*/) {}
 
     /// The descriptor of a parameter; null out of range.
     const corvel::ParameterDescriptor* parameterDescriptor(int32_t index) const
@@ -213,8 +271,6 @@ protected:
     /// [audio thread] Processes one block; answers an error code, 0 = success.
     virtual int32_t processAudio(float** inputs, float** outputs, int32_t frames, bool replacing) = 0;
     virtual void bypassCopy(float** inputs, float** outputs, int32_t frames, bool replacing);
-    /// [audio thread] Runs on the first processing call after each resume.
-    virtual void onFirstProcess(float** /*inputs*/, float** /*outputs*/) {}
     virtual void onSampleRate(double /*rate*/) {}
     virtual void onBlockSize(int32_t /*size*/) {}
     virtual void updateLatency() {}
@@ -265,7 +321,6 @@ protected:
     /// Consecutive connected pins from pin 0, capped at maxChannels; answers whether
     /// either count differs from the active one.
     bool computeChannelConfig(int32_t& inputs, int32_t& outputs);
-    bool fillPinProperties(int32_t count, int32_t index, VstPinProperties* properties, bool isOutput) const;
 
     corvel::EffectProgram* currentProgram() const;
     CPresetBarObserver* presetBar() const { return browserLink != nullptr ? *browserLink : nullptr; }
@@ -307,10 +362,10 @@ protected:
     std::unique_ptr<std::atomic<float>[]> realValues;
     std::atomic<int32_t> errorLatch{0};
     float switchThreshold = 0.5f;
-    char hostProduct[kHostTextSize] = {};
-    int32_t masterVersion = 1;
-    char hostVendor[kHostTextSize] = {};
-    int32_t hostVendorVersion = 0;
+    float sampleRate = 44100.0f;
+    int32_t blockSize = 1024;
+    /// The current program: set on the main thread, read by parameter changes on any.
+    std::atomic<int32_t> curProgram{0};
     const corvel::ParameterDescriptor* parameterTable;
     CompareState compareState;
     std::FILE* presetFile = nullptr;
@@ -320,9 +375,14 @@ protected:
     bool lastLoadNewer = false;
 
 private:
-    class AudioMasterHost;
-    std::unique_ptr<AudioMasterHost> masterHost;
     corvel::EffectHost* host;
+    corvel::EffectEditor* editor = nullptr;
+    bool editorIdleRunning = false;
+    bool editorClosePending = false;
+    const char* nameText;
+    const char* productText;
+    int32_t versionNumber;
+    int32_t identifier;
 
     void runProcess(float** inputs, float** outputs, int32_t frames, bool replacing);
     bool validParameter(int32_t index) const { return index >= 0 && index < parameterCount; }

@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-#include "sdk/AudioEffectX.h"
+#include "formats/vst2/AudioEffectX.h"
 
 namespace {
 
@@ -82,68 +82,8 @@ TEST(AudioEffectX, CloseDestroysTheEffect)
 
 }  // namespace
 
-// An editor whose idle runs a host's message loop, as a modal dialog does: the host's
-// timer calls idle, open and close again from inside it.
-class NestingEditor : public AEffEditor {
-public:
-    explicit NestingEditor(AEffect* record) : record(record) {}
-    bool getRect(ERect** rect) override
-    {
-        *rect = &size;
-        return true;
-    }
-    bool open(void*) override
-    {
-        ++opens;
-        return true;
-    }
-    void close() override
-    {
-        ++closes;
-        closesSeenInIdle += inIdle ? 1 : 0;
-    }
-    void idle() override
-    {
-        ++idles;
-        if (idles == 1) {
-            inIdle = true;
-            dispatch(record, effEditIdle);
-            nestedOpenAnswer = dispatch(record, effEditOpen);
-            dispatch(record, effEditClose);
-            inIdle = false;
-        }
-    }
-    AEffect* record;
-    ERect size{};
-    bool inIdle = false;
-    int idles = 0;
-    int opens = 0;
-    int closes = 0;
-    int closesSeenInIdle = 0;
-    intptr_t nestedOpenAnswer = -1;
-};
-
-TEST(AudioEffectX, EditorCallsFromInsideItsOwnIdleWaitUntilItReturns)
-{
-    ProbeEffect* effect = new ProbeEffect;
-    AEffect* record = effect->getAeffect();
-    auto* editor = new NestingEditor(record);
-    effect->setEditor(editor);
-    ASSERT_EQ(dispatch(record, effEditOpen), 1);
-
-    dispatch(record, effEditIdle);
-    EXPECT_EQ(editor->idles, 1);  // the nested idle was skipped
-    EXPECT_EQ(editor->nestedOpenAnswer, 0);
-    EXPECT_EQ(editor->opens, 1);
-    EXPECT_EQ(editor->closes, 1);  // the close asked for inside ran after the idle
-    EXPECT_EQ(editor->closesSeenInIdle, 0);
-
-    dispatch(record, effEditIdle);  // idle works normally afterwards
-    EXPECT_EQ(editor->idles, 2);
-    dispatch(record, effClose);
-}
-
-// An editor that fails by throwing, in each window call the host makes.
+// An editor that fails by throwing, in each window call the host makes: the dispatcher
+// answers each as a refusal, and no exception reaches the host.
 class ThrowingEditor : public AEffEditor {
 public:
     bool getRect(ERect**) override { throw std::runtime_error("size"); }
@@ -162,7 +102,7 @@ public:
     int idles = 0;
 };
 
-TEST(AudioEffectX, AnEditorThatThrowsIsAnsweredAsARefusalAndKeepsWorking)
+TEST(AudioEffectX, AnEditorThatThrowsIsAnsweredWithZeroByTheDispatcher)
 {
     ProbeEffect* effect = new ProbeEffect;
     AEffect* record = effect->getAeffect();
@@ -170,22 +110,14 @@ TEST(AudioEffectX, AnEditorThatThrowsIsAnsweredAsARefusalAndKeepsWorking)
     effect->setEditor(editor);
     ERect* rect = nullptr;
     EXPECT_EQ(dispatch(record, effEditGetRect, 0, 0, &rect), 0);
+    EXPECT_EQ(rect, nullptr);
     EXPECT_EQ(dispatch(record, effEditOpen), 0);
     EXPECT_EQ(dispatch(record, effEditIdle), 0);
     EXPECT_EQ(dispatch(record, effEditIdle), 0);
-    EXPECT_EQ(editor->idles, 2) << "a failed idle does not leave the editor marked as idling";
+    EXPECT_EQ(editor->idles, 2);
     EXPECT_EQ(dispatch(record, effEditOpen), 0);
     EXPECT_EQ(editor->opens, 2);
     EXPECT_EQ(dispatch(record, effEditClose), 0);
-
-    int32_t width = -1;
-    int32_t height = -1;
-    EXPECT_FALSE(effect->editorWindowSize(width, height));
-    EXPECT_FALSE(effect->openEditorWindow(nullptr));
-    effect->idleEditorWindow();
-    effect->closeEditorWindow();
-    EXPECT_EQ(editor->idles, 3);
-    EXPECT_EQ(width, -1);
     effect->setEditor(nullptr);
     delete editor;
     dispatch(record, effClose);

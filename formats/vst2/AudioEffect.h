@@ -5,8 +5,8 @@
 #include <atomic>
 #include <cstdint>
 
-#include "sdk/AEffEditor.h"
-#include "sdk/AEffect.h"
+#include "formats/vst2/AEffEditor.h"
+#include "formats/vst2/AEffect.h"
 
 /// The plug-in interface's effect base. Defaults: sample rate 44100 Hz, block size 1024,
 /// program 0, one input and two outputs, replacing processing announced, version 1.
@@ -61,15 +61,6 @@ public:
     void setEditor(AEffEditor* newEditor);
     AEffEditor* getEditor() const { return editor; }
 
-    /// The editor's window, as the host's window requests drive it; none of them throws.
-    /// The window's size in pixels; false without an editor or a size.
-    bool editorWindowSize(int32_t& width, int32_t& height);
-    /// Opens the window inside the host's window `parent`; false when it cannot.
-    bool openEditorWindow(void* parent);
-    /// The window's regular turn (input, drawing, meters).
-    void idleEditorWindow();
-    void closeEditorWindow();
-
     void setUniqueID(int32_t id) { cEffect.uniqueID = id; }
     void setNumInputs(int32_t inputs) { cEffect.numInputs = inputs; }
     void setNumOutputs(int32_t outputs) { cEffect.numOutputs = outputs; }
@@ -102,13 +93,6 @@ protected:
     AEffect cEffect{};
 
 private:
-
-    /// A modal dialog the editor opens (the save dialog on Windows) runs the host's
-    /// message loop, and with it the host's idle timer: an idle call from inside the
-    /// editor's own idle is skipped, and a close asked for then waits until it returns.
-    bool editorIdleRunning = false;
-    bool editorClosePending = false;
-
     static intptr_t dispatchEntry(AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr,
                                   float opt);
     static void processEntry(AEffect* effect, float** inputs, float** outputs, int32_t frames);

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "sdk/AudioEffect.h"
+#include "formats/vst2/AudioEffect.h"
 
 /// Effect base with the 2.x requests. Every query answers "not supported" (0 / false)
 /// until a derived class overrides it.

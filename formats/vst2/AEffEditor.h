@@ -3,38 +3,14 @@
 
 #include <cstdint>
 
-#include "sdk/AEffect.h"
+#include "formats/vst2/AEffect.h"
 
-/// A key event as the host passes it with effEditKeyDown / effEditKeyUp.
+/// A key event as the host passes it with effEditKeyDown / effEditKeyUp. The virtual key
+/// codes and modifier bits are the GUI kit's (sdk/gui/KeyCode.h): the interface fixes both.
 struct VstKeyCode {
     int32_t character;   ///< ASCII character, 0 when virt is used
     uint8_t virt;        ///< virtual key code
     uint8_t modifier;    ///< modifier bits
-};
-
-/// Virtual key codes a host puts in VstKeyCode::virt (values fixed by the interface).
-enum VstVirtualKey : uint8_t {
-    VKEY_BACK = 1,
-    VKEY_TAB = 2,
-    VKEY_RETURN = 4,
-    VKEY_ESCAPE = 6,
-    VKEY_SPACE = 7,
-    VKEY_END = 9,
-    VKEY_HOME = 10,
-    VKEY_LEFT = 11,
-    VKEY_UP = 12,
-    VKEY_RIGHT = 13,
-    VKEY_DOWN = 14,
-    VKEY_ENTER = 19,
-    VKEY_DELETE = 22,
-};
-
-/// Modifier bits of VstKeyCode::modifier (values fixed by the interface).
-enum VstModifierKey : uint8_t {
-    MODIFIER_SHIFT = 1 << 0,
-    MODIFIER_ALTERNATE = 1 << 1,
-    MODIFIER_COMMAND = 1 << 2,
-    MODIFIER_CONTROL = 1 << 3,
 };
 
 /// Editor of one effect. The effect owns it for the effect's whole life; the host's
