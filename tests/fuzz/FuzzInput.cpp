@@ -6,15 +6,21 @@
 #include <vector>
 
 #include "CommonPluginCode/EffectProgram.h"
+#include "CommonPluginCode/SilentEffectHost.h"
 #include "MemoryPresetEffect.h"
 #include "effect/EdgeformConfig.h"
 #include "platform/stub/StubMessageBox.h"
-#include "support/ScriptedHost.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-using testing_host::ScriptedHost;
+
+/// The effect's host, keeping every value the effect hands it.
+struct ValueRecordingHost : corvel::SilentEffectHost {
+    std::vector<float> values;
+    void parameterEdited(int32_t /*index*/, float value) override { values.push_back(value); }
+    void parameterRestated(int32_t /*index*/, float value) override { values.push_back(value); }
+};
 
 // A bank chunk: 288 header bytes, then one record per program.
 constexpr size_t kRecordsOffset = 288;
@@ -63,24 +69,24 @@ void runFuzzInput(FuzzedLoad load, const uint8_t* data, size_t size)
 {
     if (size == 0)
         return;
-    static ScriptedHost host;
+    static ValueRecordingHost host;
     const uint8_t control = data[0];
     const bool cancel = (control & 0x01) != 0;
     const int32_t program = control >> 4;
     const Bytes input(data + 1, data + size);
 
     platform::stubReset();
-    MemoryPresetEffect effect(&ScriptedHost::callback);
+    MemoryPresetEffect effect(host);
     effect.open();
     effect.setProgram(program);
     platform::stubQueueAnswer(cancel ? platform::MessageAnswer::Cancel : platform::MessageAnswer::Ok);
-    host.automated.clear();
+    host.values.clear();
     const Bytes before = bankImage(effect);
 
     bool accepted = false;
     if (load == FuzzedLoad::PresetFile) {
         effect.setFileContent(input.data(), input.size());
-        char error[CCorvelAudioEffectX::kErrorTextSize];
+        char error[CCorvelEffect::kErrorTextSize];
         std::memset(error, 0x55, sizeof(error));
         accepted = effect.loadPresetFile(MemoryPresetEffect::kPath, error);
         if (!accepted) {
@@ -109,8 +115,8 @@ void runFuzzInput(FuzzedLoad load, const uint8_t* data, size_t size)
 
     requireValidPrograms(effect);
     require(effect.getProgram() == program, "a load moved the current program");
-    for (const testing_host::AutomateCall& call : host.automated)
-        require(!std::isnan(call.value), "the host was handed a NaN");
+    for (const float value : host.values)
+        require(!std::isnan(value), "the host was handed a NaN");
 
     const Bytes after = bankImage(effect);
     if (!accepted || (asked && cancel)) {

@@ -16,9 +16,9 @@
 
 namespace {
 
-CCorvelAudioEffectX* makeEffect(corvel::EffectHost& host, int32_t channels)
+CCorvelEffect* makeEffect(corvel::EffectHost& host, int32_t channels)
 {
-    return new CEdgeformEffect(nullptr, channels, &host);
+    return new CEdgeformEffect(host, channels);
 }
 
 /// Three URIs are all the instance maps.

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-MemoryPresetEffect::MemoryPresetEffect(audioMasterCallback audioMaster) : CEdgeformEffect(audioMaster) {}
+MemoryPresetEffect::MemoryPresetEffect(corvel::EffectHost& host) : CEdgeformEffect(host) {}
 
 void MemoryPresetEffect::setFileContent(const uint8_t* data, size_t size)
 {

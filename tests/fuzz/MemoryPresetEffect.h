@@ -15,7 +15,7 @@ public:
     /// Any path opens the in-memory file.
     static constexpr const char* kPath = "memory.kpt";
 
-    explicit MemoryPresetEffect(audioMasterCallback audioMaster);
+    explicit MemoryPresetEffect(corvel::EffectHost& host);
 
     /// The bytes the file holds from now on (copied); reading starts at the beginning.
     void setFileContent(const uint8_t* data, size_t size);

@@ -17,9 +17,9 @@ struct SilentHost : formats::AdapterHost {
     void latencyChanged() override {}
 };
 
-CCorvelAudioEffectX* makeEffect(corvel::EffectHost& host, int32_t channels)
+CCorvelEffect* makeEffect(corvel::EffectHost& host, int32_t channels)
 {
-    return new CEdgeformEffect(nullptr, channels, &host);
+    return new CEdgeformEffect(host, channels);
 }
 
 std::vector<uint8_t> saved(formats::EffectAdapter& adapter)

@@ -16,9 +16,9 @@
 
 namespace {
 
-CCorvelAudioEffectX* makeEffect(corvel::EffectHost& host, int32_t channels)
+CCorvelEffect* makeEffect(corvel::EffectHost& host, int32_t channels)
 {
-    return new CEdgeformEffect(nullptr, channels, &host);
+    return new CEdgeformEffect(host, channels);
 }
 
 /// A host stream over bytes: reads hand over at most `step` bytes, writes take everything.
