@@ -135,8 +135,8 @@ public:
     virtual double stretchValue(double v) const;
     virtual bool customParameterDisplay(int32_t /*index*/, float /*value*/, char* /*text*/) { return false; }
     /// Host display text (without the unit label) that the parameter would show at the
-    /// normalised `value`, the current one or any other; the same text getParameterDisplay
-    /// gives once the value is set. Cut to `size` bytes and terminated; false out of range
+    /// normalised `value`, the current one or any other; the same text every face shows
+    /// once the value is set. Cut to `size` bytes and terminated; false out of range
     /// or for a NaN value. [any thread]
     bool formatParameterValue(int32_t index, float value, char* text, size_t size);
     /// Normalised value of text a user typed for a parameter: a number in the parameter's
