@@ -377,9 +377,6 @@ bool EffectAdapter::loadState(const uint8_t* data, size_t size, bool withBypass)
     return loaded;
 }
 
-// ---------------------------------------------------------------------------------
-// Editor
-
 bool EffectAdapter::setChunk(std::vector<uint8_t>& chunk, bool isPreset)
 {
     if (chunk.empty() || chunk.size() > static_cast<size_t>(INT32_MAX))
@@ -417,7 +414,8 @@ bool EffectAdapter::openEditor(uintptr_t parent)
 
 bool EffectAdapter::setEditorScale(double scale)
 {
-    return hasEditor() && guarded([this, scale] { return effect->setEditorScale(static_cast<float>(scale)); }, false);
+    // The effect's window calls stop the editor's exceptions themselves.
+    return hasEditor() && effect->setEditorScale(static_cast<float>(scale));
 }
 
 void EffectAdapter::idleEditor()
