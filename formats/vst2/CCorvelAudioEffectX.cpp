@@ -111,18 +111,6 @@ CCorvelAudioEffectX::~CCorvelAudioEffectX()
 // ---------------------------------------------------------------------------------
 // State machine and processing
 
-void CCorvelAudioEffectX::setSampleRate(float rate)
-{
-    AudioEffect::setSampleRate(rate);
-    core->setSampleRate(rate);
-}
-
-void CCorvelAudioEffectX::setBlockSize(int32_t size)
-{
-    AudioEffect::setBlockSize(size);
-    core->setBlockSize(size);
-}
-
 void CCorvelAudioEffectX::processReplacing(float** inputs, float** outputs, int32_t frames)
 {
     if (core->takeFirstProcess())
@@ -175,9 +163,8 @@ void CCorvelAudioEffectX::getParameterLabel(int32_t index, char* text)
 
 void CCorvelAudioEffectX::getParameterDisplay(int32_t index, char* text)
 {
-    text[0] = 0;
-    if (index >= 0 && index < core->getParameterCount())
-        core->formatParameterValue(index, core->getParameter(index), text, kParameterTextSize);
+    // Out of range the text is empty.
+    core->formatParameterValue(index, core->getParameter(index), text, kParameterTextSize);
 }
 
 bool CCorvelAudioEffectX::getParameterProperties(int32_t index, VstParameterProperties* properties)

@@ -38,8 +38,8 @@ public:
     void close() override { core->close(); }
     void suspend() override { core->suspend(); }
     void resume() override { core->resume(); }
-    void setSampleRate(float rate) override;
-    void setBlockSize(int32_t size) override;
+    void setSampleRate(float rate) override { core->setSampleRate(rate); }
+    void setBlockSize(int32_t size) override { core->setBlockSize(size); }
 
     // -- Processing [audio thread] --------------------------------------------------
     void processReplacing(float** inputs, float** outputs, int32_t frames) override;

@@ -59,17 +59,6 @@ void EditorFixture::destroyEffect()
     }
 }
 
-CCorvelEffect* makeEdgeformWithEditor(corvel::EffectHost& host, int32_t channels)
-{
-    try {
-        auto* made = new CEdgeformEffect(host, channels);
-        new CEdgeformEditor(made);   // the effect owns its editor
-        return made;
-    } catch (...) {
-        return nullptr;
-    }
-}
-
 intptr_t EditorFixture::dispatch(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt)
 {
     AEffect* handle = record();

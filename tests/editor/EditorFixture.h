@@ -12,6 +12,7 @@
 #include "effect/CEdgeformEffect.h"
 #include "platform/stub/StubNativeWindow.h"
 #include "sdk/gui/CFrame.h"
+#include "support/EdgeformWithEditor.h"
 #include "support/ScratchFolder.h"
 #include "support/ScriptedHost.h"
 #include "support/Vst2Face.h"
@@ -83,8 +84,7 @@ protected:
     CEdgeformEditor* editor = nullptr;
 };
 
-/// Makes an Edgeform effect with its editor attached, for a VST2 face (or any format's).
-CCorvelEffect* makeEdgeformWithEditor(corvel::EffectHost& host, int32_t channels);
+using testing_host::makeEdgeformWithEditor;
 
 /// Writes pixels 0xAARRGGBB as a PNG; answers false when the file cannot be written.
 bool writeImagePng(const std::string& path, const uint32_t* pixels, int32_t width, int32_t height, int32_t stride);

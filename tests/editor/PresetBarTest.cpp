@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "CommonPluginCode/SilentEffectHost.h"
+#include "support/PresetFileWriter.h"
 #include "EditorFixture.h"
 #include "effect/EdgeformParameters.h"
 #include "platform/stub/StubClock.h"
@@ -50,13 +50,8 @@ protected:
     {
         const fs::path path = fs::path(folder) / relative;
         fs::create_directories(path.parent_path());
-        corvel::SilentEffectHost silent;
-        CEdgeformEffect writer(silent);
-        writer.open();
-        writer.setParameterAutomated(kGain, gain);
-        char error[CCorvelEffect::kErrorTextSize] = {};
-        ASSERT_TRUE(writer.savePresetFile(path.string().c_str(), error)) << error;
-        writer.close();
+        std::string error;
+        ASSERT_TRUE(testing_host::writePresetFile(path.string(), {{kGain, gain}}, error)) << error;
     }
 
     void openWith(int channels = 2)

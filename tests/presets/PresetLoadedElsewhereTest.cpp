@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "CommonPluginCode/SilentEffectHost.h"
+#include "support/PresetFileWriter.h"
 #include "editor/EditorFixture.h"
 #include "effect/EdgeformParameters.h"
 #include "presets/CPresetBar.h"
@@ -42,13 +42,8 @@ protected:
     {
         const fs::path path = fs::path(folder) / relative;
         fs::create_directories(path.parent_path());
-        corvel::SilentEffectHost silent;
-        CEdgeformEffect writer(silent);
-        writer.open();
-        writer.setParameterAutomated(kGain, gain);
-        char error[CCorvelEffect::kErrorTextSize] = {};
-        ASSERT_TRUE(writer.savePresetFile(path.string().c_str(), error)) << error;
-        writer.close();
+        std::string error;
+        ASSERT_TRUE(testing_host::writePresetFile(path.string(), {{kGain, gain}}, error)) << error;
     }
 
     /// What a host's preset browser does: the Load menu's load of `file`, then the notice

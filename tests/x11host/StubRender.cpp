@@ -4,24 +4,10 @@
 #include "effect/CEdgeformEffect.h"
 #include "platform/stub/StubClock.h"
 #include "platform/stub/StubNativeWindow.h"
+#include "support/EdgeformWithEditor.h"
 #include "support/Vst2Face.h"
 
 namespace x11host_test {
-namespace {
-
-CCorvelEffect* makeWithEditor(corvel::EffectHost& host, int32_t channels)
-{
-    try {
-        auto* effect = new CEdgeformEffect(host, channels);
-        new CEdgeformEditor(effect); // registers itself with the effect, which owns it
-        return effect;
-    } catch (...) {
-        return nullptr;
-    }
-}
-
-} // namespace
-
 std::vector<uint32_t> renderOnStub(audioMasterCallback host, const ParameterValues& values,
                                    const std::string& programName)
 {
@@ -29,7 +15,7 @@ std::vector<uint32_t> renderOnStub(audioMasterCallback host, const ParameterValu
     platform::stubSetTickCount(100000);
     platform::stubFailWindows(platform::WindowStatus::kOk);
     // The effect behind its VST2 face, driven as the module is.
-    AEffect* record = testing_host::Vst2Face(host, 2, &makeWithEditor).release();
+    AEffect* record = testing_host::Vst2Face(host, 2, &testing_host::makeEdgeformWithEditor).release();
     const auto dispatch = [record](int32_t opcode, intptr_t value = 0, void* ptr = nullptr, float opt = 0.0f) {
         return record->dispatcher(record, opcode, 0, value, ptr, opt);
     };

@@ -21,7 +21,7 @@
 #include <utility>
 #include <vector>
 
-#include "PresetFile.h"
+#include "support/PresetFileWriter.h"
 #include "StubRender.h"
 #include "XcbHost.h"
 #include "editor/CEdgeformEditor.h"
@@ -341,11 +341,11 @@ protected:
         return home->path / "data" / "Tamrel" / "Corvel Plugins" / "Presets" / "Native" / "Corvel Edgeform";
     }
 
-    void writePreset(const std::string& name, const std::vector<ParameterChange>& changes)
+    void writePreset(const std::string& name, const std::vector<testing_host::ParameterChange>& changes)
     {
         std::filesystem::create_directories(presetsFolder());
         std::string error;
-        ASSERT_TRUE(writePresetFile((presetsFolder() / (name + ".kpt")).string(), changes, error)) << error;
+        ASSERT_TRUE(testing_host::writePresetFile((presetsFolder() / (name + ".kpt")).string(), changes, error)) << error;
     }
 
     std::vector<xcb_window_t> topLevelWindows() { return xhost->children(xhost->root()); }
